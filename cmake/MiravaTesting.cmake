@@ -1,0 +1,47 @@
+# mirava_add_test(<name> COMMAND <cmd...> [SERVER] [KEYRING] [LABELS <l...>] [TIMEOUT <s>])
+# Every test runs with a HOME and XDG folders of its own (tests/support/isolate), so
+# settings, keyrings and desktop entries never touch the real user's. SERVER starts the
+# reference server on a free loopback port first and exports MIRAVA_SERVER_URL.
+# KEYRING runs the test in its own D-Bus session with an unlocked gnome-keyring.
+function(mirava_add_test name)
+  cmake_parse_arguments(T "SERVER;KEYRING" "TIMEOUT" "COMMAND;LABELS" ${ARGN})
+  set(wrap ${CMAKE_SOURCE_DIR}/tests/support/isolate)
+  set(flags)
+  if(T_SERVER)
+    list(APPEND flags --server)
+  endif()
+  if(T_KEYRING)
+    list(APPEND flags --keyring)
+  endif()
+  add_test(NAME ${name} COMMAND ${wrap} ${flags} -- ${T_COMMAND})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT}
+    ENVIRONMENT "QML2_IMPORT_PATH=${MIRAVA_BIN_DIR};QT_PLUGIN_PATH=${MIRAVA_BIN_DIR};MIRAVA_SOURCE_DIR=${CMAKE_SOURCE_DIR};MIRAVA_BIN_DIR=${MIRAVA_BIN_DIR}")
+  if(T_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+endfunction()
+
+# mirava_add_quick_test(<name> DIR <folder with tst_*.qml> [LINK <targets...>] [SERVER] [KEYRING])
+# A Qt Quick Test runner for a folder of tst_*.qml files. LINK adds libraries, for example
+# mirava_qml_resources to reach the program's qrc:/ documents and script modules.
+function(mirava_add_quick_test name)
+  cmake_parse_arguments(T "SERVER;KEYRING" "DIR;TIMEOUT" "LINK;SOURCES" ${ARGN})
+  add_executable(${name} ${CMAKE_SOURCE_DIR}/tests/support/quicktestmain.cpp ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE Qt5::QuickTest Qt5::Quick Qt5::Qml ${T_LINK})
+  target_compile_definitions(${name} PRIVATE QUICK_TEST_SOURCE_DIR="${T_DIR}")
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  set(extra)
+  if(T_SERVER)
+    list(APPEND extra SERVER)
+  endif()
+  if(T_KEYRING)
+    list(APPEND extra KEYRING)
+  endif()
+  if(T_TIMEOUT)
+    list(APPEND extra TIMEOUT ${T_TIMEOUT})
+  endif()
+  mirava_add_test(${name} COMMAND $<TARGET_FILE:${name}> ${extra})
+endfunction()
