@@ -1,0 +1,88 @@
+import QtQuick 2.15
+import QtQuick.Window 2.15
+import QtQuick.Controls 2.15
+import Firebase 1.0
+import SocketIO 1.0
+import "qrc:/window.js" as DOM
+import "qrc:/config_inc.js" as Config
+import "qrc:/App/command_line.js" as CommandLine
+
+ApplicationWindow {
+    id: application
+    visible: true
+    width: 430
+    height: 700
+    minimumWidth: 430
+    maximumWidth: 430
+    minimumHeight: 700
+    maximumHeight: 700
+    flags: Qt.Window
+    title: qsTrId("app.index.title")
+
+    property var view: null
+    property string help: CommandLine.help
+
+    function getArguments() {
+        return CommandLine.parse(c_window.getArguments());
+    }
+
+    FirebaseAnalytics {
+        id: analytics
+        onEnabled: {
+            var attributes = JSON.parse(result);
+            c_window.setSetting("ga_session_id", attributes.ga_session_id);
+        }
+    }
+
+    SocketIO {
+        id: socketio
+        onMessageIO: {
+            if (application.view)
+                application.view.onMessageIO(message);
+        }
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "#ffffff"
+    }
+
+    StackView {
+        id: stackView
+        anchors.fill: parent
+        Rectangle {
+            anchors.fill: parent
+            color: "#000000"
+            z: -1
+        }
+    }
+
+    Connections {
+        target: c_window
+        function onCallFromURL(result) {
+            if (application.view)
+                application.view.onCallFromURL(result);
+        }
+    }
+
+    Component.onCompleted: {
+        var window = DOM.window;
+        window.c_window = c_window;
+        window.socketio = socketio;
+        window.analytics = analytics;
+        window.stackView = stackView;
+        window.application = application;
+
+        window.require.config({ config: Config.config });
+        window.require(["jquery", "underscore", "backbone", "App/views/App_Index_view"],
+                       function ($, _, Backbone, App_Index_View) {
+            _.extend(DOM.document, Backbone.Events);
+            var config = _.extend({}, Config.config["App/views/App_Index_view"], getArguments());
+            application.view = new App_Index_View({}, config);
+            application.view.model.set("ga_session_id", c_window.getSetting("ga_session_id"));
+            application.view.render();
+        }, function (error) {
+            console.log("App_Index_view: Error: " + error);
+        });
+    }
+}
