@@ -1,0 +1,98 @@
+// The application model: the merged configuration as attributes, the shared lists and
+// the module registry through which every screen is opened.
+define(["underscore", "backbone", "jquery",
+        "App/collections/Peers_Record_Collection",
+        "App/collections/Lists_Models_Collection",
+        "App/collections/App_Publicities_Collection",
+        "App/collections/Cameras_Models_Collection",
+        "App/models/App_Info_Model"],
+function (_, Backbone, $, Peers_Record_Collection, Lists_Models_Collection,
+          App_Publicities_Collection, Cameras_Models_Collection, App_Info_Model) {
+    function parseCameras(text) {
+        try {
+            var cameras = JSON.parse(text || "[]");
+            return _.isArray(cameras) ? cameras : [];
+        } catch (e) {
+            console.log("App_Base_Model.parseCameras: the camera list is not JSON (" + e.message + ")");
+            return [];
+        }
+    }
+
+    return Backbone.Model.extend({
+        TAG: "App_Base_Model",
+
+        initialize: function (attributes, options) {
+            console.log(this.TAG + ".initialize:");
+            this.modules = {};
+            this.peers = new Peers_Record_Collection([], { appmodel: this });
+            this.lists = new Lists_Models_Collection([], { appmodel: this });
+            this.publicities = new App_Publicities_Collection([], { appmodel: this });
+
+            var os = Qt.platform.os;
+            this.set("os", os);
+            if (os === "ios" || os === "android") {
+                if (window.application)
+                    window.application.flags = Qt.Window | Qt.MaximizeUsingFullscreenGeometryHint;
+                this.set("mobile", true);
+            }
+            // Requests get a time limit, so that an unreachable server shows the
+            // connection-state screen instead of waiting forever.
+            $.ajaxSettings.timeout = Number(this.get("request_timeout")) || 0;
+
+            this.cameras = new Cameras_Models_Collection(parseCameras(window.enumerateDevices()), { appmodel: this });
+            this.set("ga_session_id", window.getSetting("ga_session_id"));
+            if (window.analytics)
+                window.analytics.enable(JSON.stringify(this.toJSON()));
+            this.info = new App_Info_Model({}, { appmodel: this });
+            console.log(this.TAG + ".initialize: end");
+        },
+
+        url: function () {
+            return this.get("url");
+        },
+
+        t: function (text, options) {
+            var map = options && options.data_i18n;
+            if (map && Object.prototype.hasOwnProperty.call(map, text))
+                return map[text];
+            return text;
+        },
+
+        setModule: function (module, instance) {
+            this.modules[module.toLowerCase()] = instance;
+            this.trigger("setModule:" + module, instance);
+        },
+
+        // The module's view, created, registered and rendered on first use. Loading is
+        // synchronous, so the instance is also returned.
+        getModule: function (conditions, callback) {
+            var options = _.isString(conditions) ? { module: conditions } : _.clone(conditions);
+            var name = options.module;
+            options.path = options.path || "";
+            var registered = this.modules[name.toLowerCase()];
+            if (registered) {
+                if (callback)
+                    callback(registered);
+                return registered;
+            }
+            var self = this;
+            var id = options.path + name + "/views/" + name + "_Index_View";
+            var instance = null;
+            var failure = null;
+            window.require([id], function (View) {
+                instance = new View(options, self);
+                self.setModule(name, instance);
+                instance.render();
+            }, function (error) {
+                failure = error;
+                _.each(error.requireModules || [id], function (failed) { window.require.undef(failed); });
+                window.require.undef(id);
+            });
+            if (failure)
+                throw this.TAG + ".getModule: " + failure;
+            if (callback)
+                callback(instance);
+            return instance;
+        }
+    });
+});

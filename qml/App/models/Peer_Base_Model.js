@@ -1,0 +1,205 @@
+// A peer: a channel or user of the platform, the signed-in user's own record included.
+// It owns its streams, messages and attachments and, once in the peer list, its
+// connection. The user's own record is also the capture device and its status is sent
+// to the server on every change.
+define(["underscore", "backbone",
+        "App/models/App_Base_Record",
+        "App/collections/Streams_Models_Collection",
+        "App/collections/Chat_Message_Collection",
+        "App/collections/Attachments_Models_Collection",
+        "App/models/Peer_Connection_Model"],
+function (_, Backbone, App_Base_Record, Streams_Models_Collection, Chat_Message_Collection,
+          Attachments_Models_Collection, Peer_Connection_Model) {
+    var statusColors = {
+        stream: "#00ffff",
+        onlive: "#477ab5",
+        online: "#9bd349",
+        "private": "#9c9f38",
+        censure: "#710000",
+        offline: "#cccccc"
+    };
+
+    return App_Base_Record.extend({
+        TAG: "Peer_Base_Model",
+        path: "/peers",
+
+        initialize: function (attributes, options) {
+            App_Base_Record.prototype.initialize.apply(this, arguments);
+            this.streams = new Streams_Models_Collection([], { appmodel: this.appmodel });
+            this.messages = new Chat_Message_Collection([], { appmodel: this.appmodel, peer: this });
+            this.attachments = new Attachments_Models_Collection([], { appmodel: this.appmodel });
+            this.connection = null;
+            this.on("change:status", this.onStatusChange, this);
+            this.streams.on("add", this.onStreamAdded, this);
+            this.streams.on("remove", this.onStreamRemoved, this);
+            this.streams.on("empty", this.onStreamsEmpty, this);
+        },
+
+        constraints: function () {
+            return {
+                minWidth: 160,
+                minHeight: 120,
+                maxWidth: 320,
+                maxHeight: 240,
+                minFrameRate: this.get("minFrameRate"),
+                maxFrameRate: this.get("maxFrameRate")
+            };
+        },
+
+        isSupplier: function () {
+            return this.get("supplier") === true;
+        },
+
+        connect: function () {
+            if (this.connection)
+                return;
+            this.connection = new Peer_Connection_Model({ id: this.get("id") },
+                                                        { peer: this, appmodel: this.appmodel });
+            if (this.isSupplier())
+                this.set("status", "online");
+        },
+
+        disconnect: function () {
+            if (this.connection) {
+                this.connection.close();
+                this.connection.disconnect();
+            }
+            if (this.isSupplier())
+                this.set("status", "offline");
+        },
+
+        // Leaves the namespace and closes the connections without touching the status:
+        // used when the whole list is dropped at sign-out.
+        release: function () {
+            if (!this.connection)
+                return;
+            this.connection.close();
+            this.connection.disconnect();
+        },
+
+        send: function (message) {
+            this.connection.setMessageES(message.toJSON ? message.toJSON() : message);
+        },
+
+        call: function (attributes) {
+            this.connection.setDialerRSE(attributes);
+        },
+
+        reply: function () {
+            var self = this;
+            if (this.connection) {
+                this.connection.setOfferESR();
+                return;
+            }
+            _.delay(function () { self.reply(); }, 3000);
+        },
+
+        offer: function () {
+            this.connection.setOfferESR();
+        },
+
+        getStatusColor: function () {
+            return statusColors[this.get("status")];
+        },
+
+        onStatusChange: function () {
+            if (this.isSupplier() && !this.isNew())
+                // A partial save whose answer is not merged: the server's copy of the record
+                // does not carry the client-side flags (supplier, select, ...).
+                this.sync("patch", this, { attrs: { status: this.get("status") } });
+        },
+
+        // The user's own streams go out to every other peer's outgoing connection.
+        eachReceiver: function (action) {
+            var peers = this.appmodel && this.appmodel.peers;
+            if (!peers)
+                return;
+            peers.each(function (peer) {
+                if (peer.isSupplier() || peer.get("browser") === "firefox" || !peer.connection)
+                    return;
+                action(peer.connection);
+            });
+        },
+
+        onStreamAdded: function (stream) {
+            if (!this.isSupplier())
+                return;
+            this.eachReceiver(function (connection) {
+                connection.addStream(stream.stream);
+                connection.setNegotiationNeeded();
+            });
+            this.set("status", "stream");
+        },
+
+        onStreamRemoved: function (stream) {
+            if (!this.isSupplier())
+                return;
+            this.eachReceiver(function (connection) {
+                connection.removeStream(stream.stream);
+                connection.setNegotiationNeeded();
+            });
+        },
+
+        onStreamsEmpty: function () {
+            if (this.isSupplier())
+                this.set("status", "online");
+        },
+
+        // --- capture (the user's own record only) ---------------------------------------
+
+        requireSupplier: function (operation) {
+            if (!this.isSupplier())
+                throw this.TAG + "." + operation + ": Only supplier peer!";
+        },
+
+        getCamera: function (camera) {
+            this.requireSupplier("getCamera");
+            camera = camera || (this.appmodel.cameras && this.appmodel.cameras.first());
+            if (!camera) {
+                console.log(this.TAG + ".getCamera: no camera to capture from");
+                return;
+            }
+            this.capture("camera", {
+                video: { mediaSource: "camera", mandatory: this.constraints(), deviceId: camera.get("deviceId"),
+                         optional: [{ bandwidth: this.get("bandwidth") }] },
+                audio: true
+            }, camera);
+        },
+
+        getScreen: function () {
+            this.requireSupplier("getScreen");
+            this.capture("screen", {
+                video: { mediaSource: "screen", mandatory: this.constraints(), deviceId: "",
+                         optional: [{ bandwidth: this.get("bandwidth") }] },
+                audio: true
+            });
+        },
+
+        getAudio: function () {
+            this.requireSupplier("getAudio");
+            this.capture("audio", { video: false, audio: true });
+        },
+
+        capture: function (mediaSource, constraints, camera) {
+            var self = this;
+            this.connect();
+            var device = this.connection.captureDevice();
+            device.getUserMedia(constraints, function (stream) {
+                var options = { peer: self, stream: stream, appmodel: self.appmodel };
+                if (camera)
+                    options.camera = camera;
+                var record = self.streams.add({ id: stream.id, recordable: true, mediaSource: mediaSource }, options);
+                record.set("select", true);
+            }, function () {
+                var message = self.appmodel.t("App.error.plugin");
+                self.trigger("app.error.plugin", message);
+            });
+        }
+    }, {
+        OFFLINE: "offline",
+        ONLINE: "online",
+        CENSURE: "censure",
+        STREAM: "stream",
+        PRIVATE: "private"
+    });
+});

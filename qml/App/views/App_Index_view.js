@@ -1,0 +1,62 @@
+// The root view: creates the application model, decides the first screen, routes socket
+// messages to their peers and turns opened mirava:// addresses into sign-ins.
+define(["underscore", "backbone", "App/models/App_Base_Model"], function (_, Backbone, App_Base_Model) {
+    return Backbone.View.extend({
+        TAG: "App_Index_View",
+
+        initialize: function (attributes, config) {
+            this.model = new App_Base_Model(config);
+        },
+
+        render: function () {
+            console.log(this.TAG + ".render:");
+            this.listenTo(document, "ajaxError", this.error);
+            if (!this.model.get("mobile"))
+                logEvent("page_view");
+            var onboarding = this.model.getModule("Onboarding");
+            if (!onboarding.isFirstTime()) {
+                var auth = this.model.getModule("Auth");
+                auth.login();
+            }
+            console.log(this.TAG + ".render: end");
+            return this;
+        },
+
+        // Global request failures: only a time-out changes the screen.
+        error: function (data) {
+            var failure = _.isArray(data) ? _.last(data) : data;
+            if (failure === "timeout") {
+                console.log(this.TAG + ".error: timeout");
+                var state = this.model.getModule("State");
+                if (state)
+                    state.show();
+            }
+        },
+
+        onMessageIO: function (message) {
+            if (!message || typeof message.nsp !== "string" || !_.isArray(message.data))
+                return;
+            var id = message.nsp.substring(1);
+            var event = message.data[0];
+            var payload = message.data[1];
+            this.model.peers.getModel({ id: id }, function (error, peer) {
+                if (error || !peer || !peer.connection) {
+                    console.log("App_Index_View.onMessageIO: " + event + " on " + message.nsp + " dropped");
+                    return;
+                }
+                peer.connection.socket.trigger(event, payload);
+            });
+        },
+
+        onCallFromURL: function (url) {
+            console.log(this.TAG + ".onCallFromURL:");
+            var pieces = String(url).split("/");
+            if (pieces[2] === "auth" && pieces[3]) {
+                var auth = this.model.getModule("Auth");
+                auth.model.set("password", pieces[3]);
+                auth.login();
+            }
+            console.log(this.TAG + ".onCallFromURL: end");
+        }
+    });
+});

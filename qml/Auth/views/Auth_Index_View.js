@@ -1,0 +1,127 @@
+// The Auth module: the sign-in page, sign-in with the stored or given credentials, the
+// web sign-in methods, and sign-out.
+define(["underscore", "App/views/App_Module_View", "Auth/models/Auth_Record_Model"],
+function (_, App_Module_View, Auth_Record_Model) {
+    return App_Module_View.extend({
+        TAG: "Auth_Index_View",
+        module: "Auth",
+
+        initialize: function (attributes, appmodel) {
+            App_Module_View.prototype.initialize.apply(this, arguments);
+            this.model = new Auth_Record_Model({}, { appmodel: appmodel });
+            this.modals = { phone: null };
+        },
+
+        render: function () {
+            console.log(this.TAG + ".render:");
+            if (!this.createPage())
+                return this;
+            this.page.progress.show({ message: this.t("auth.index.loading") });
+            this.page.appleVisible = this.appmodel.get("os") === "ios";
+            window.stackView.push(this.page);
+            this.page.progress.hide();
+            this.page.playVideo();
+            console.log(this.TAG + ".render: end");
+            return this;
+        },
+
+        showProgress: function (key) {
+            if (this.page)
+                this.page.progress.show({ message: this.t(key) });
+        },
+
+        hideProgress: function () {
+            if (this.page)
+                this.page.progress.hide();
+        },
+
+        login: function () {
+            console.log(this.TAG + ".login:");
+            var self = this;
+            this.showProgress("auth.index.login");
+            this.model.save(this.appmodel.toJSON(), {
+                success: function () { self.onSignedIn(); },
+                error: function (model, response) {
+                    console.log(self.TAG + ".login: sign-in refused (" + response.status + " " + response.statusText + ")");
+                    self.hideProgress();
+                }
+            });
+            console.log(this.TAG + ".login: end");
+        },
+
+        onSignedIn: function () {
+            console.log(this.TAG + ".onSignedIn:");
+            if (this.page)
+                this.page.messaging.subscribe(this.model.get("password"));
+            this.appmodel.peers.add(_.extend(this.model.toJSON(), { supplier: true }));
+            this.appmodel.publicities.fetch({ appmodel: this.appmodel });
+            this.appmodel.getModule("Publicities");
+            this.appmodel.getModule("Home");
+            this.appmodel.getModule("Dialer");
+            this.logAction("login");
+            this.hideProgress();
+            if (this.page)
+                this.page.stopVideo();
+            console.log(this.TAG + ".onSignedIn: end");
+        },
+
+        singIn: function (result) {
+            this.logAction("singIn");
+            try {
+                this.model.set(JSON.parse(result));
+            } catch (e) {
+                console.log(this.TAG + ".singIn: the sign-in result is not JSON");
+                return;
+            }
+            this.login();
+        },
+
+        signInWith: function (network) {
+            this.logAction(network);
+            this.page.auth.signIn({ url: this.appmodel.get("url"), network: network });
+        },
+
+        apple: function () { this.signInWith("apple"); },
+        google: function () { this.signInWith("google"); },
+        facebook: function () { this.signInWith("facebook"); },
+        anonymous: function () { this.signInWith("anonymous"); },
+
+        phone: function () {
+            if (this.appmodel.get("mobile") && this.modals.phone) {
+                this.logAction("phone");
+                this.modals.phone.show();
+                return;
+            }
+            this.signInWith("phone");
+        },
+
+        logout: function () {
+            console.log(this.TAG + ".logout:");
+            var self = this;
+            this.logAction("singOut");
+            this.showProgress("auth.index.login");
+            var password = this.model.get("password");
+            this.model.destroy({
+                success: function () {
+                    if (self.page)
+                        self.page.messaging.unSubscribe(password);
+                    self.appmodel.peers.reset();
+                    if (self.page) {
+                        self.page.auth.signOut();
+                        self.page.playVideo();
+                    }
+                    self.model.forget();
+                    self.show();
+                    self.hideProgress();
+                    self.trigger("signedOut");
+                },
+                error: function (model, response) {
+                    self.hideProgress();
+                    console.log(self.TAG + ".logout: sign-out refused (" + response.status + ")");
+                    self.trigger("error", response);
+                }
+            });
+            console.log(this.TAG + ".logout: end");
+        }
+    });
+});

@@ -1,0 +1,159 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import QtMultimedia 5.15
+import Firebase 1.0
+import FontAwesome 1.0
+import ProgressBar 1.0
+
+// The sign-in page: looping background video, logo, one button per sign-in method.
+Item {
+    id: page
+    width: 430
+    height: 700
+
+    property var view: null
+    property bool appleVisible: false
+    property alias progress: progress
+    property alias auth: firebaseAuth
+    property alias messaging: firebaseMessaging
+    property alias phoneContainer: phoneContainer
+    property var data_i18n: ({
+        "auth.index.loading": qsTrId("auth.index.loading"),
+        "auth.index.login": qsTrId("auth.index.login")
+    })
+
+    function playVideo() { video.play(); }
+    function stopVideo() { video.stop(); }
+
+    FirebaseAuth {
+        id: firebaseAuth
+        onDidSignIn: page.view.singIn(result)
+        onPhoneCodeSent: {
+            var phone = page.view.modals.phone;
+            if (phone && phone.model)
+                phone.model.set("verification_id", verification_id);
+        }
+    }
+
+    FirebaseMessaging {
+        id: firebaseMessaging
+        onMessage: console.log("Auth_Index_View.onMessage: " + json)
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        color: "#ffffff"
+    }
+
+    Video {
+        id: video
+        anchors.fill: parent
+        muted: true
+        autoLoad: true
+        autoPlay: true
+        loops: MediaPlayer.Infinite
+        fillMode: VideoOutput.PreserveAspectCrop
+        source: page.view ? page.view.appmodel.get("media_host") + "/media/background.mp4" : ""
+    }
+
+    Image {
+        id: logo
+        width: 150
+        height: 150
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.verticalCenterOffset: -153
+        source: "qrc:/item_480x480.png"
+        fillMode: Image.PreserveAspectFit
+    }
+
+    Item {
+        id: buttons
+        width: 210
+        height: 200
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 180
+
+        Auth_Method_Button {
+            objectName: "apple"
+            y: 0
+            visible: page.appleVisible
+            color: "#3f3f3f"
+            glyph: "\uf179"
+            label: qsTrId("auth.index.apple")
+            onClicked: page.view.apple()
+        }
+        Auth_Method_Button {
+            objectName: "google"
+            y: 50
+            color: "#cf4231"
+            glyph: "\uf1a0"
+            label: qsTrId("auth.index.google")
+            onClicked: page.view.google()
+        }
+        Auth_Method_Button {
+            objectName: "facebook"
+            y: 100
+            color: "#3b5998"
+            glyph: "\uf09a"
+            label: qsTrId("auth.index.facebook")
+            onClicked: page.view.facebook()
+        }
+        Auth_Method_Button {
+            objectName: "phone"
+            y: 150
+            color: "#21b54b"
+            glyph: "\uf095"
+            label: qsTrId("auth.index.phone")
+            onClicked: page.view.phone()
+        }
+        Text {
+            y: 185
+            width: parent.width
+            height: 40
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            color: "#737373"
+            text: "-o-"
+        }
+        Auth_Method_Button {
+            objectName: "anonymous"
+            y: 220
+            color: "#ffb400"
+            glyph: "\uf21b"
+            label: qsTrId("auth.index.anonymous")
+            onClicked: page.view.anonymous()
+        }
+    }
+
+    Item {
+        id: phoneContainer
+        anchors.fill: parent
+    }
+
+    Text {
+        id: agreement
+        width: 300
+        height: 60
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 40
+        color: "#fcfcfc"
+        font.italic: true
+        font.pixelSize: 11
+        wrapMode: Text.WordWrap
+        horizontalAlignment: Text.AlignHCenter
+        textFormat: Text.StyledText
+        linkColor: "#fcfcfc"
+        text: qsTrId("auth.index.agree").arg(page.view ? page.view.appmodel.get("web_url") : "")
+        onLinkActivated: Qt.openUrlExternally(link)
+    }
+
+    ProgressBar {
+        id: progress
+        anchors.fill: parent
+        visible: false
+        z: 10
+    }
+}
