@@ -42,9 +42,9 @@ void PasswordStore::write(const QString &key, const QString &value)
 
     QKeychain::Job *job;
     if (value.isEmpty()) {
-        job = new QKeychain::DeletePasswordJob(m_service, this);
+        job = new QKeychain::DeletePasswordJob(m_service);
     } else {
-        auto *writeJob = new QKeychain::WritePasswordJob(m_service, this);
+        auto *writeJob = new QKeychain::WritePasswordJob(m_service);
         writeJob->setTextData(value);
         job = writeJob;
     }
@@ -70,7 +70,7 @@ void PasswordStore::finishPending()
 
 void PasswordStore::startRead(const QString &key)
 {
-    auto *job = new QKeychain::ReadPasswordJob(m_service, this);
+    auto *job = new QKeychain::ReadPasswordJob(m_service);
     job->setAutoDelete(true);
     job->setInsecureFallback(false);
     job->setKey(key);

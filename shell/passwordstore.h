@@ -18,7 +18,8 @@ class Job;
 // asynchronously and update the cache at once; a read that misses the cache waits for
 // the store in a nested event loop bounded by a timeout (user input is held back
 // meanwhile). A store that fails or times out is given up for the rest of the run: one
-// log line, and values live in memory only.
+// log line, and values live in memory only. Jobs are not children of the store: one
+// that never returns must not be destroyed under the store's feet; it ends itself.
 class PasswordStore : public QObject
 {
     Q_OBJECT
