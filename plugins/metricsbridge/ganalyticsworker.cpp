@@ -40,6 +40,7 @@ GAnalyticsWorker::GAnalyticsWorker(GAnalytics *parent)
 
     m_request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json; charset=utf-8"));
     m_request.setHeader(QNetworkRequest::UserAgentHeader, QStringLiteral("%1/%2").arg(m_appName, m_appVersion));
+    m_request.setTransferTimeout(defaultTransferTimeoutMs);
 }
 
 QJsonObject GAnalyticsWorker::buildBody(const QString &category, const QString &eventName) const

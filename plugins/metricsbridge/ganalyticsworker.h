@@ -21,6 +21,7 @@ public:
     using Clock = std::function<QDateTime()>;
 
     static constexpr qint64 maxMessageAgeMs = 14400000; // four hours
+    static constexpr int defaultTransferTimeoutMs = 30000;
     static const char defaultCollectUrl[];
 
     explicit GAnalyticsWorker(GAnalytics *parent);
@@ -32,6 +33,8 @@ public:
     int queueLength() const { return m_queue.size(); }
     // Tests move time forward without waiting four hours.
     void setClock(Clock clock) { m_clock = std::move(clock); }
+    // A collector that stops answering must not hold the queue for ever.
+    void setTransferTimeout(int milliseconds) { m_request.setTransferTimeout(milliseconds); }
 
 public slots:
     void postMessage();

@@ -94,6 +94,11 @@ void HttpReceiver::onReadyRead(QTcpSocket *socket)
         request.body = buffer.mid(end + 4, length);
         buffer.remove(0, end + 4 + length);
 
+        if (m_silent) {
+            m_requests.append(request);
+            emit received();
+            continue;
+        }
         const int status = m_statuses.isEmpty() ? 200 : m_statuses.dequeue();
         const bool close = request.header("Connection").compare("close", Qt::CaseInsensitive) == 0;
         QByteArray response = "HTTP/1.1 " + QByteArray::number(status) + (status < 300 ? " OK" : " Failed") + "\r\n";

@@ -42,6 +42,8 @@ public:
     int connections() const { return m_connections; }
     const Request &request(int i) const { return m_requests.at(i); }
     void queueStatus(int status) { m_statuses.enqueue(status); }
+    // Silent: requests are recorded but never answered.
+    void setSilent(bool silent) { m_silent = silent; }
     bool waitForRequests(int n, int timeoutMs = 5000);
 
     static QList<Part> multipart(const Request &request);
@@ -64,4 +66,5 @@ private:
     QHash<QTcpSocket *, int> m_connectionIds;
     QByteArray m_responseBody = "ok";
     int m_connections = 0;
+    bool m_silent = false;
 };

@@ -186,6 +186,7 @@ void TestAnalytics::retryAfterFailedPost_data()
     QTest::newRow("client error") << 404;
     QTest::newRow("redirect") << 302;
     QTest::newRow("connection refused") << 0;
+    QTest::newRow("no answer") << -1;
 }
 
 void TestAnalytics::retryAfterFailedPost()
@@ -200,6 +201,9 @@ void TestAnalytics::retryAfterFailedPost()
         closed.listen(QHostAddress::LocalHost, 0);
         c["ga_collect_url"] = QStringLiteral("http://127.0.0.1:%1/mp/collect").arg(closed.serverPort());
         closed.close();
+    } else if (status < 0) {
+        m_receiver.setSilent(true);
+        ga->worker()->setTransferTimeout(300);
     } else {
         m_receiver.queueStatus(status);
     }
@@ -210,6 +214,13 @@ void TestAnalytics::retryAfterFailedPost()
         QCOMPARE(ga->worker()->queueLength(), 1);
         enable(config());
         QVERIFY(m_receiver.waitForRequests(before + 1));
+    } else if (status < 0) {
+        QVERIFY(m_receiver.waitForRequests(before + 1));
+        QTRY_VERIFY(g_log.filter("Error posting message").size() >= 1);
+        m_receiver.setSilent(false);
+        ga->worker()->setTransferTimeout(GAnalyticsWorker::defaultTransferTimeoutMs);
+        QVERIFY(m_receiver.waitForRequests(before + 2));
+        QCOMPARE(m_receiver.request(before).body, m_receiver.request(before + 1).body);
     } else {
         QVERIFY(m_receiver.waitForRequests(before + 2));
         QCOMPARE(m_receiver.request(before).body, m_receiver.request(before + 1).body);
