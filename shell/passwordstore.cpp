@@ -34,6 +34,8 @@ QString PasswordStore::read(const QString &key)
 
 void PasswordStore::write(const QString &key, const QString &value)
 {
+    if (m_available && m_cache.contains(key) && m_cache.value(key) == value && !m_pendingReads.contains(key))
+        return;
     // A read still on its way must not overwrite what the interface just stored.
     m_pendingReads.remove(key);
     m_cache.insert(key, value);

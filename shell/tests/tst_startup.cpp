@@ -1,6 +1,7 @@
 // Start-up with real processes: the log format, the joined command line, the exit code
 // of a root that cannot load, the translation choice and the desktop entry.
 #include "desktopentry.h"
+#include "mimeappslist.h"
 #include "testprocess.h"
 
 #include <QDir>
@@ -28,6 +29,9 @@ QString mimeAppsPath()
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/mimeapps.list");
 }
 
+const QRegularExpression logLine(QStringLiteral(
+    "^\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\] \\[(debug|info|warning|critical|fatal)\\] \\S+ .*$"));
+
 // Runs the program until its desktop entry names it, then stops it.
 bool startUntilRegistered(const QString &program)
 {
@@ -38,6 +42,12 @@ bool startUntilRegistered(const QString &program)
     while (!readAll(entryPath()).contains(exec) && clock.elapsed() < 15000)
         QTest::qWait(50);
     run.kill();
+    for (const QString &line : run.logLines()) {
+        if (!logLine.match(line).hasMatch()) {
+            qWarning("Not in the log format: %s", qPrintable(line));
+            return false;
+        }
+    }
     return readAll(entryPath()).contains(exec);
 }
 }
@@ -58,12 +68,10 @@ private slots:
                         TestProcess::hostEnvironment());
         QVERIFY(run.waitForExit());
         QCOMPARE(run.exitCode(), 0);
-        const QRegularExpression pattern(QStringLiteral(
-            "^\\[\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\] \\[(debug|info|warning|critical|fatal)\\] \\S+ .*$"));
         const QStringList lines = run.logLines();
         QVERIFY(!lines.isEmpty());
         for (const QString &line : lines)
-            QVERIFY2(pattern.match(line).hasMatch(), qPrintable(line));
+            QVERIFY2(logLine.match(line).hasMatch(), qPrintable(line));
         QVERIFY2(run.log().contains(QStringLiteral("] [debug] TranslationLoader::load Translation loaded: :/i18n/en.qm")),
                  qPrintable(run.log()));
         // Program path first, then every argument as given, joined by single blanks; a
@@ -150,6 +158,31 @@ private slots:
         QVERIFY(readAll(entryPath()).contains(
             "Exec=\"" + qEnvironmentVariable("MIRAVA_TEST_TMP").toUtf8() + "/moved \\\\$HOME \\\\\"x\\\\\"/Mirava\" %u\n"));
         QCOMPARE(readAll(mimeAppsPath()).count("x-scheme-handler/mirava="), 1);
+    }
+
+    void mimeAppsList_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QString>("after");
+        const QString line = QStringLiteral("x-scheme-handler/mirava=mirava.desktop\n");
+        QTest::newRow("no file") << QString() << QStringLiteral("[Default Applications]\n") + line;
+        QTest::newRow("other sections only")
+            << "[Added Associations]\ntext/plain=a.desktop;"
+            << "[Added Associations]\ntext/plain=a.desktop;\n\n[Default Applications]\n" + line;
+        QTest::newRow("appended to the section before the next one")
+            << "[Default Applications]\ntext/html=b.desktop\n\n[Removed Associations]\nx=y\n"
+            << "[Default Applications]\ntext/html=b.desktop\n" + line + "\n[Removed Associations]\nx=y\n";
+        QTest::newRow("replaced in place, other handler kept in another section")
+            << "[Added Associations]\nx-scheme-handler/mirava=old.desktop;\n[Default Applications]\nx-scheme-handler/mirava = old.desktop\n"
+            << "[Added Associations]\nx-scheme-handler/mirava=old.desktop;\n[Default Applications]\n" + line;
+        QTest::newRow("already right") << "[Default Applications]\n" + line << "[Default Applications]\n" + line;
+    }
+
+    void mimeAppsList()
+    {
+        QFETCH(QString, before);
+        QFETCH(QString, after);
+        QCOMPARE(MimeAppsList::withDefault(before, QStringLiteral("x-scheme-handler/mirava"), QStringLiteral("mirava.desktop")), after);
     }
 
     void desktopEntryQuoting_data()
