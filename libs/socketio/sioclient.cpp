@@ -1,0 +1,118 @@
+#include "sioclient.h"
+#include "sioengine.h"
+#include "siopacket.h"
+
+#include <QDebug>
+#include <QMetaObject>
+#include <QThread>
+
+SioClient::SioClient()
+    : m_shared(std::make_shared<SioShared>()), m_thread(new QThread), m_engine(new SioEngine(m_shared))
+{
+    m_thread->setObjectName(QStringLiteral("socket.io"));
+    // Calls made before the thread starts wait in its event queue, in order.
+    m_engine->moveToThread(m_thread);
+}
+
+SioClient::~SioClient()
+{
+    if (!m_thread->isRunning()) {
+        delete m_engine;
+        delete m_thread;
+        return;
+    }
+    SioEngine *engine = m_engine;
+    if (QThread::currentThread() == m_thread) {
+        // Destroyed from one of its own handlers: the thread cannot be waited for here.
+        delete engine;
+        QThread *thread = m_thread;
+        QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+        thread->quit();
+        return;
+    }
+    QMetaObject::invokeMethod(engine, [engine] { delete engine; }, Qt::BlockingQueuedConnection);
+    m_thread->quit();
+    m_thread->wait();
+    delete m_thread;
+}
+
+template<typename F> void SioClient::post(F &&f)
+{
+    QMetaObject::invokeMethod(m_engine, std::forward<F>(f), Qt::QueuedConnection);
+}
+
+void SioClient::setOpenListener(NamespaceListener listener)
+{
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->openListener = std::move(listener);
+}
+
+void SioClient::setCloseListener(NamespaceListener listener)
+{
+    QMutexLocker lock(&m_shared->mutex);
+    m_shared->closeListener = std::move(listener);
+}
+
+void SioClient::setReconnectPolicy(const SioReconnectPolicy &policy)
+{
+    SioEngine *engine = m_engine;
+    post([engine, policy] { engine->setReconnectPolicy(policy); });
+}
+
+void SioClient::connect(const QString &url)
+{
+    SioEngine *engine = m_engine;
+    post([engine, url] { engine->connectTo(url); });
+    if (!m_thread->isRunning())
+        m_thread->start();
+}
+
+void SioClient::close()
+{
+    SioEngine *engine = m_engine;
+    post([engine] { engine->close(); });
+}
+
+bool SioClient::isOpen() const
+{
+    return m_shared->open;
+}
+
+void SioClient::join(const QString &nsp)
+{
+    SioEngine *engine = m_engine;
+    const QString name = SioPacket::normalizeNamespace(nsp);
+    post([engine, name] { engine->join(name); });
+}
+
+void SioClient::leave(const QString &nsp)
+{
+    SioEngine *engine = m_engine;
+    const QString name = SioPacket::normalizeNamespace(nsp);
+    post([engine, name] { engine->leave(name); });
+}
+
+void SioClient::on(const QString &nsp, const QString &name, EventHandler handler)
+{
+    const QString space = SioPacket::normalizeNamespace(nsp);
+    {
+        QMutexLocker lock(&m_shared->mutex);
+        m_shared->handlers[space].insert(name, std::move(handler));
+    }
+    join(space);
+}
+
+void SioClient::off(const QString &nsp, const QString &name)
+{
+    QMutexLocker lock(&m_shared->mutex);
+    auto it = m_shared->handlers.find(SioPacket::normalizeNamespace(nsp));
+    if (it != m_shared->handlers.end())
+        it->remove(name);
+}
+
+void SioClient::emit(const QString &nsp, const QString &name, std::vector<SioMessage::Ptr> args)
+{
+    SioEngine *engine = m_engine;
+    const QString space = SioPacket::normalizeNamespace(nsp);
+    post([engine, space, name, args = std::move(args)] { engine->emitEvent(space, name, args); });
+}

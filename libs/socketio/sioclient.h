@@ -1,0 +1,52 @@
+#pragma once
+
+#include "siomessage.h"
+#include "sioreconnectpolicy.h"
+#include "sioshared.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+class QThread;
+class SioEngine;
+
+// A socket.io client (Engine.IO 4, protocol 5, WebSocket transport): one connection that
+// carries every namespace, with reconnection. Callable from any thread; the network work,
+// the handlers and the listeners run on a thread of the client's own, started by the
+// first connect(). Namespaces are joined on first use; events sent before their namespace
+// is joined wait for it, in order.
+class SioClient
+{
+public:
+    using EventHandler = SioShared::EventHandler;
+    using NamespaceListener = SioShared::NamespaceListener;
+
+    SioClient();
+    ~SioClient();
+    SioClient(const SioClient &) = delete;
+    SioClient &operator=(const SioClient &) = delete;
+
+    void setOpenListener(NamespaceListener listener);
+    void setCloseListener(NamespaceListener listener);
+    void setReconnectPolicy(const SioReconnectPolicy &policy);
+
+    // http(s)://host[:port][/path] or ws(s)://...; ignored while connected or connecting.
+    void connect(const QString &url);
+    void close();
+    bool isOpen() const;
+
+    void join(const QString &nsp);
+    void leave(const QString &nsp);
+    // A second handler for the same namespace and name replaces the first.
+    void on(const QString &nsp, const QString &name, EventHandler handler);
+    void off(const QString &nsp, const QString &name);
+    void emit(const QString &nsp, const QString &name, std::vector<SioMessage::Ptr> args);
+
+private:
+    template<typename F> void post(F &&f);
+
+    std::shared_ptr<SioShared> m_shared;
+    QThread *m_thread;
+    SioEngine *m_engine;
+};
