@@ -51,8 +51,9 @@ bool InstanceChannel::isAddress(const QString &text)
         if (c.category() == QChar::Other_Control)
             return false;
     }
-    const QUrl url(text, QUrl::StrictMode);
-    return url.isValid() && url.scheme() == QLatin1String("mirava");
+    if (!text.startsWith(QLatin1String("mirava://"), Qt::CaseInsensitive))
+        return false;
+    return QUrl(text).isValid();
 }
 
 QString InstanceChannel::addressIn(const QStringList &arguments)

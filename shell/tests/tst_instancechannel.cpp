@@ -48,7 +48,9 @@ private slots:
         QTest::newRow("last") << QStringList{"/bin/Mirava", "--res_id=3", "mirava://auth/abc"} << "mirava://auth/abc";
         QTest::newRow("scheme in capitals") << QStringList{"/bin/Mirava", "MIRAVA://auth/abc"} << "MIRAVA://auth/abc";
         QTest::newRow("program path is no address") << QStringList{"mirava://auth/abc"} << QString();
+        QTest::newRow("padded token") << QStringList{"/bin/Mirava", "mirava://auth/YWJj=="} << "mirava://auth/YWJj==";
         QTest::newRow("other scheme") << QStringList{"/bin/Mirava", "https://example.org/"} << QString();
+        QTest::newRow("scheme without address") << QStringList{"/bin/Mirava", "mirava:auth"} << QString();
         QTest::newRow("option that mentions it") << QStringList{"/bin/Mirava", "--url=mirava://x"} << QString();
         QTest::newRow("control characters") << QStringList{"/bin/Mirava", "mirava://auth/a\nb"} << QString();
     }
