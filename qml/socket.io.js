@@ -1,0 +1,42 @@
+// One peer's socket.io namespace ("/" + id) over the shared socket bridge
+// (window.socketio). Incoming events come back through the root window, which raises
+// them on this model; the bridge itself never calls the handlers.
+define(["underscore", "backbone"], function (_, Backbone) {
+    var Socket_Io_Model = Backbone.Model.extend({
+        TAG: "Socket_Io_Model",
+        ws: null,
+
+        defaults: {
+            "id": null,
+            "url": null,
+            "connect.sid": undefined
+        },
+
+        initialize: function (attributes, options) {
+        },
+
+        // uri and opts are the browser client's; the bridge has one connection per URL.
+        connect: function (uri, opts) {
+            window.socketio.connect(this.get("url")).of("/" + this.get("id"));
+            // The bridge holds the event until the namespace has joined.
+            _.delay(_.bind(function () {
+                this.emit("setAuthSocket", { "connect.sid": this.get("connect.sid") });
+            }, this), 1000);
+        },
+
+        disconnect: function () {
+            window.socketio.disconnect("/" + this.get("id"));
+        },
+
+        emit: function (event, data) {
+            window.socketio.emit("/" + this.get("id"), event, data);
+        },
+
+        on: function (event, callback, context) {
+            window.socketio.on("/" + this.get("id"), event, callback);
+            return Backbone.Model.prototype.on.call(this, event, callback, context);
+        }
+    });
+
+    return Socket_Io_Model;
+});
