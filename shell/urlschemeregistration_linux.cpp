@@ -63,8 +63,9 @@ void UrlSchemeRegistration::registerProgram(const QString &programPath)
         qWarning("URL scheme not made the default: the list of default applications cannot be written");
 
     // The desktop database caches MIME types per folder; refresh it in the background.
-    const QString cache = applications + QStringLiteral("/mimeinfo.cache");
+    if (!entryChanged && QFileInfo::exists(applications + QStringLiteral("/mimeinfo.cache")))
+        return;
     const QString updater = QStandardPaths::findExecutable(QStringLiteral("update-desktop-database"));
-    if ((entryChanged || !QFileInfo::exists(cache)) && !updater.isEmpty())
+    if (!updater.isEmpty())
         QProcess::startDetached(updater, {QStringLiteral("-q"), applications});
 }
