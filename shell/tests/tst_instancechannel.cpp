@@ -83,6 +83,18 @@ private slots:
         QVERIFY(first.running());
     }
 
+    // The program on both sides: the running one's root view takes the address.
+    void runningProgramReceives()
+    {
+        TestProcess first(program, {QStringLiteral("--url=http://127.0.0.1:9")}, TestProcess::hostEnvironment());
+        QVERIFY2(first.waitForLog(QStringLiteral("App_Index_View.render: end"), 30000), qPrintable(first.log()));
+        TestProcess second(program, {QStringLiteral("mirava://auth/abc")}, TestProcess::hostEnvironment());
+        QVERIFY(second.waitForExit());
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY2(first.waitForLog(QStringLiteral("App_Index_View.onCallFromURL: end")), qPrintable(first.log()));
+        QVERIFY(first.running());
+    }
+
     void onlyAddressesObeyed_data()
     {
         QTest::addColumn<QByteArray>("message");

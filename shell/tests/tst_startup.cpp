@@ -79,6 +79,9 @@ private slots:
         QVERIFY2(run.log().contains(QStringLiteral("] [debug] onCompleted arguments:") + host
                                     + QStringLiteral(" --quit --username=viewer two words mirava://auth/abc\n")),
                  qPrintable(run.log()));
+        // The interface may read local files without the engine warning about it.
+        QVERIFY2(run.log().contains(QStringLiteral("local file read:true\n")), qPrintable(run.log()));
+        QVERIFY(!run.log().contains(QStringLiteral("QML_XHR_ALLOW_FILE_READ")));
     }
 
     void rootThatCannotLoad()

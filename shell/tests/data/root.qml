@@ -23,6 +23,10 @@ Window {
     Component.onCompleted: {
         console.log("title:" + title);
         console.log("arguments:" + c_window.getArguments());
+        var request = new XMLHttpRequest();
+        request.open("GET", Qt.resolvedUrl("root.qml"), false);
+        request.send();
+        console.log("local file read:" + (request.responseText.indexOf("local file read") >= 0));
         if (c_window.getArguments().split(" ").indexOf("--quit") >= 0)
             quitter.start();
     }
