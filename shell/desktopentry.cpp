@@ -1,27 +1,38 @@
 #include "desktopentry.h"
 
-QString DesktopEntry::quotedExecArgument(const QString &programPath)
+namespace {
+// Characters that oblige an Exec argument to be quoted.
+const QString reserved = QStringLiteral(" \t\n\"'\\><~|&;$*?#()`");
+}
+
+QString DesktopEntry::execArgument(const QString &programPath)
 {
-    // Inside a quoted Exec argument ", `, $ and \ take a backslash; the value as a whole
-    // then escapes backslashes again, and a literal % is written %%.
-    QString quoted;
+    // Quoted only where the rules oblige: xdg-open (xdg-utils 1.1) takes the first word
+    // of Exec as it stands, quotes included, and fails on a quoted program.
+    bool needsQuotes = false;
+    for (const QChar c : programPath)
+        needsQuotes = needsQuotes || reserved.contains(c);
+
+    // Inside quotes ", `, $ and \ take a backslash; the value as a whole then escapes
+    // backslashes again, and a literal % is written %% everywhere.
+    QString argument;
     for (const QChar c : programPath) {
-        if (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$'))
-            quoted += QStringLiteral("\\\\") + c;
+        if (needsQuotes && (c == QLatin1Char('"') || c == QLatin1Char('`') || c == QLatin1Char('$')))
+            argument += QStringLiteral("\\\\") + c;
         else if (c == QLatin1Char('\\'))
-            quoted += QStringLiteral("\\\\\\\\");
+            argument += QStringLiteral("\\\\\\\\");
         else if (c == QLatin1Char('%'))
-            quoted += QStringLiteral("%%");
+            argument += QStringLiteral("%%");
         else if (c == QLatin1Char('\n'))
-            quoted += QStringLiteral("\\n");
+            argument += QStringLiteral("\\n");
         else if (c == QLatin1Char('\r'))
-            quoted += QStringLiteral("\\r");
+            argument += QStringLiteral("\\r");
         else if (c == QLatin1Char('\t'))
-            quoted += QStringLiteral("\\t");
+            argument += QStringLiteral("\\t");
         else
-            quoted += c;
+            argument += c;
     }
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    return needsQuotes ? QLatin1Char('"') + argument + QLatin1Char('"') : argument;
 }
 
 QString DesktopEntry::text(const QString &programPath)
@@ -34,5 +45,5 @@ QString DesktopEntry::text(const QString &programPath)
                           "Terminal=false\n"
                           "Categories=AudioVideo;Network;\n"
                           "MimeType=x-scheme-handler/mirava;\n")
-        .arg(quotedExecArgument(programPath));
+        .arg(execArgument(programPath));
 }

@@ -7,6 +7,6 @@ class DesktopEntry
 {
 public:
     static QString text(const QString &programPath);
-    // The program path as one quoted argument of an Exec line.
-    static QString quotedExecArgument(const QString &programPath);
+    // The program path as one argument of an Exec line.
+    static QString execArgument(const QString &programPath);
 };

@@ -95,6 +95,18 @@ private slots:
         QVERIFY(first.running());
     }
 
+    // A clicked link: the desktop opens the address with the registered program, which
+    // hands it to the instance that runs.
+    void openedThroughTheDesktop()
+    {
+        TestProcess first(host, {}, TestProcess::hostEnvironment());
+        QVERIFY2(first.waitForLog(QStringLiteral("title:")), qPrintable(first.log()));
+        TestProcess opener(QStringLiteral("xdg-open"), {QStringLiteral("mirava://auth/clicked")}, TestProcess::hostEnvironment());
+        QVERIFY(opener.waitForExit());
+        QCOMPARE(opener.exitCode(), 0);
+        QVERIFY2(first.waitForLog(QStringLiteral("callFromURL:mirava://auth/clicked\n")), qPrintable(first.log()));
+    }
+
     void onlyAddressesObeyed_data()
     {
         QTest::addColumn<QByteArray>("message");

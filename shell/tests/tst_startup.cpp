@@ -36,7 +36,7 @@ const QRegularExpression logLine(QStringLiteral(
 bool startUntilRegistered(const QString &program)
 {
     TestProcess run(program, {QStringLiteral("--help")}, TestProcess::hostEnvironment());
-    const QByteArray exec = "Exec=" + DesktopEntry::quotedExecArgument(program).toUtf8() + " %u\n";
+    const QByteArray exec = "Exec=" + DesktopEntry::execArgument(program).toUtf8() + " %u\n";
     QElapsedTimer clock;
     clock.start();
     while (!readAll(entryPath()).contains(exec) && clock.elapsed() < 15000)
@@ -141,10 +141,10 @@ private slots:
                                 "Type=Application\n"
                                 "Name=Mirava\n"
                                 "Comment=Live video streaming\n"
-                                "Exec=\"%1\" %u\n"
+                                "Exec=%1 %u\n"
                                 "Terminal=false\n"
                                 "Categories=AudioVideo;Network;\n"
-                                "MimeType=x-scheme-handler/mirava;\n").arg(program));
+                                "MimeType=x-scheme-handler/mirava;\n").arg(DesktopEntry::execArgument(program)));
         QCOMPARE(QString::fromUtf8(readAll(mimeAppsPath())),
                  QStringLiteral("[Added Associations]\ntext/plain=editor.desktop;\n\n[Default Applications]\n"
                                 "text/html=browser.desktop\nx-scheme-handler/mirava=mirava.desktop\n"));
@@ -192,7 +192,8 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("quoted");
-        QTest::newRow("plain") << "/opt/mirava/Mirava" << "\"/opt/mirava/Mirava\"";
+        QTest::newRow("plain") << "/opt/mirava-2.1/Mirava" << "/opt/mirava-2.1/Mirava";
+        QTest::newRow("percent") << "/opt/100%/Mirava" << "/opt/100%%/Mirava";
         QTest::newRow("blanks") << "/home/a b/Mirava" << "\"/home/a b/Mirava\"";
         QTest::newRow("specials") << "/x/$`\"\\%/M" << "\"/x/\\\\$\\\\`\\\\\"\\\\\\\\%%/M\"";
     }
@@ -201,7 +202,7 @@ private slots:
     {
         QFETCH(QString, path);
         QFETCH(QString, quoted);
-        QCOMPARE(DesktopEntry::quotedExecArgument(path), quoted);
+        QCOMPARE(DesktopEntry::execArgument(path), quoted);
     }
 };
 
