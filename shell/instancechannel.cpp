@@ -71,6 +71,11 @@ bool InstanceChannel::forward(const QString &address, int timeoutMs)
     socket.connectToServer(serverName());
     if (!socket.waitForConnected(timeoutMs))
         return false;
+    // The address may carry a sign-in token: it goes to this user's instance or nowhere.
+    if (!samePeerUser(&socket)) {
+        qWarning("The local socket for opened addresses belongs to another user; not handing over");
+        return false;
+    }
     socket.write(address.toUtf8() + '\n');
     if (!socket.waitForBytesWritten(timeoutMs))
         return false;
@@ -95,7 +100,12 @@ bool InstanceChannel::listen()
         QLocalSocket probe;
         probe.connectToServer(name);
         if (probe.waitForConnected(500)) {
+            const bool ours = samePeerUser(&probe);
             probe.abort();
+            if (!ours) {
+                qWarning("The local socket for opened addresses is held by another user");
+                return false;
+            }
             qDebug("Another instance receives the opened addresses");
             return false;
         }

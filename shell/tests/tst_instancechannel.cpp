@@ -4,7 +4,10 @@
 #include "instancechannel.h"
 #include "testprocess.h"
 
+#include <QDir>
+#include <QTemporaryDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QLocalSocket>
 #include <QtTest>
 
@@ -105,6 +108,32 @@ private slots:
         QVERIFY(opener.waitForExit());
         QCOMPARE(opener.exitCode(), 0);
         QVERIFY2(first.waitForLog(QStringLiteral("callFromURL:mirava://auth/clicked\n")), qPrintable(first.log()));
+    }
+
+    // Without a private runtime folder the socket lives in the shared temporary folder,
+    // where another user could take the name first: the token must not go there.
+    void nameTakenByAnotherUser()
+    {
+        if (getuid() != 0)
+            QSKIP("needs root to start a process as another user");
+        QTemporaryDir folder(QDir::tempPath() + QStringLiteral("/mirava-shared-XXXXXX"));
+        QVERIFY(folder.isValid());
+        const QString shared = folder.path();
+        QVERIFY(QProcess::execute(QStringLiteral("chmod"), {QStringLiteral("1777"), shared}) == 0);
+        QProcessEnvironment environment = TestProcess::hostEnvironment();
+        environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+        environment.insert(QStringLiteral("TMPDIR"), shared);
+        const QString name = QStringLiteral("Mirava-%1").arg(getuid());
+
+        TestProcess squatter(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                             QStringLiteral("--clear-groups"), QStringLiteral(SHELL_SQUATTER), name}, environment);
+        QVERIFY2(squatter.waitForLog(QStringLiteral("listening")), qPrintable(squatter.log()));
+
+        TestProcess second(program, {QStringLiteral("mirava://auth/s3cret-token")}, environment);
+        QVERIFY2(second.waitForLog(QStringLiteral("belongs to another user")), qPrintable(second.log()));
+        second.kill();
+        QTest::qWait(200);
+        QVERIFY2(!squatter.log().contains(QStringLiteral("s3cret-token")), qPrintable(squatter.log()));
     }
 
     void onlyAddressesObeyed_data()
