@@ -8,8 +8,8 @@ import ProgressBar 1.0
 // The sign-in page: looping background video, logo, one button per sign-in method.
 Item {
     id: page
-    width: 430
-    height: 700
+    implicitWidth: 430
+    implicitHeight: 700
 
     property var view: null
     property bool appleVisible: false

@@ -5,8 +5,8 @@ import QtGraphicalEffects 1.15
 // The first-run introduction: three swipeable pages and the "Start now" button.
 Item {
     id: page
-    width: 320
-    height: 480
+    implicitWidth: 320
+    implicitHeight: 480
 
     property var view: null
     property alias content: content
@@ -17,10 +17,17 @@ Item {
         anchors.fill: parent
         visible: false
 
+        // The messages are dark text: they need a light page behind them.
+        Rectangle {
+            anchors.fill: parent
+            color: "#ffffff"
+        }
+
         SwipeView {
             id: swipe
             anchors.fill: parent
             currentIndex: 0
+            clip: true
 
             Onboarding_Page {
                 picture: "qrc:/onboarding_page2.png"

@@ -2,7 +2,7 @@ import QtQuick 2.15
 
 Rectangle {
     property var view: null
-    width: 430
-    height: 700
+    implicitWidth: 430
+    implicitHeight: 700
     color: "#ffffff"
 }

@@ -1,0 +1,86 @@
+"""Drives the real program under X against the reference server: window grabs, clicks,
+a second instance handing over an address, and the server's record of what it heard."""
+import json
+import os
+import subprocess
+import time
+import urllib.request
+
+BIN = os.path.join(os.environ["MIRAVA_BIN_DIR"], "Mirava")
+SERVER = os.environ["MIRAVA_SERVER_URL"]
+TMP = os.environ.get("MIRAVA_TEST_TMP", "/tmp")
+
+
+def program_args(*extra):
+    return [BIN, "--url=" + SERVER, "--media_host=" + SERVER,
+            "--amplitude_url=" + SERVER + "/2/httpapi",
+            "--ga_collect_url=" + SERVER + "/mp/collect", *extra]
+
+
+class Program:
+    """One running Mirava with its log in a file."""
+
+    def __init__(self, name, *extra):
+        self.log_path = os.path.join(TMP, name + ".log")
+        self.log = open(self.log_path, "w")
+        self.process = subprocess.Popen(program_args(*extra), stdout=self.log, stderr=subprocess.STDOUT)
+
+    def text(self):
+        with open(self.log_path, errors="replace") as f:
+            return f.read()
+
+    def wait_for(self, needle, timeout=20):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if needle in self.text():
+                return
+            if self.process.poll() is not None:
+                break
+            time.sleep(0.1)
+        raise AssertionError("%r not in the log of %s:\n%s" % (needle, self.log_path, self.text()[-4000:]))
+
+    def window(self, timeout=20):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            found = subprocess.run(["xdotool", "search", "--onlyvisible", "--pid", str(self.process.pid)],
+                                   capture_output=True, text=True).stdout.split()
+            if found:
+                return found[-1]
+            time.sleep(0.2)
+        raise AssertionError("no window of Mirava appeared")
+
+    def click(self, x, y):
+        window = self.window()
+        subprocess.run(["xdotool", "mousemove", "--window", window, str(x), str(y), "click", "1"], check=True)
+
+    def grab(self, path):
+        """The window's pixels as a PNG."""
+        subprocess.run(["import", "-window", self.window(), path], check=True)
+        return path
+
+    def stop(self):
+        if self.process.poll() is None:
+            self.process.terminate()
+            try:
+                self.process.wait(10)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+        self.log.close()
+
+
+def pixel(png, x, y):
+    """The colour of one pixel as an (r, g, b) triple of 0..255."""
+    out = subprocess.run(["convert", png, "-format", "%[fx:int(255*p{%d,%d}.r)],%[fx:int(255*p{%d,%d}.g)],"
+                          "%[fx:int(255*p{%d,%d}.b)]" % (x, y, x, y, x, y), "info:"],
+                         capture_output=True, text=True, check=True).stdout
+    return tuple(int(v) for v in out.split(","))
+
+
+def http(method, path, body=None):
+    data = None if body is None else json.dumps(body).encode()
+    request = urllib.request.Request(SERVER + path, data=data, method=method,
+                                     headers={"Content-Type": "application/json", "Accept": "application/json"})
+    with urllib.request.urlopen(request, timeout=10) as response:
+        text = response.read().decode()
+        return json.loads(text) if text else None

@@ -1,0 +1,53 @@
+"""End to end: the real program under X against the reference server, with a home and a
+keyring of its own. First run shows the introduction; "Start now" leads to the sign-in
+page; a mirava://auth/<token> handed to the running program signs in, the server hears
+"setAuthSocket" with the session on the user's namespace; a restart signs in by itself."""
+import os
+import subprocess
+import sys
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from mirava_e2e import BIN, Program, http, pixel, program_args, TMP  # noqa: E402
+
+TEAL = (1, 168, 180)  # top of the introduction's gradient panel
+
+
+def near(colour, expected, slack=40):
+    return all(abs(a - b) <= slack for a, b in zip(colour, expected))
+
+
+class FirstRun(unittest.TestCase):
+    def test_introduction_sign_in_and_restart(self):
+        first = Program("first")
+        try:
+            first.wait_for("Onboarding_Index_View.render: end")
+            shot = first.grab(os.path.join(TMP, "introduction.png"))
+            self.assertTrue(near(pixel(shot, 215, 20), TEAL), "the introduction shows: %s" % (pixel(shot, 215, 20),))
+            self.assertNotIn("Auth_Index_View.login:", first.text(), "no sign-in on the first run")
+
+            first.click(215, 630)  # "Start now"
+            first.wait_for("Auth_Index_View.render: end")
+            self.assertNotIn("Auth_Index_View.login:", first.text(), "Start now signs nobody in")
+
+            token = http("POST", "/auth/web-token", {"network": "anonymous"})["token"]
+            second = subprocess.run(program_args("mirava://auth/" + token), capture_output=True, text=True, timeout=30)
+            self.assertEqual(second.returncode, 0, second.stdout + second.stderr)
+            first.wait_for("Auth_Index_View.onSignedIn: end")
+            self.assertNotIn(token, first.text(), "the token never reaches the log")
+
+            heard = http("GET", "/_sink/socket?event=setAuthSocket")
+            self.assertTrue(any(entry.get("sid_valid") for entry in heard), heard)
+        finally:
+            first.stop()
+
+        restart = Program("restart")
+        try:
+            restart.wait_for("Auth_Index_View.onSignedIn: end")
+            self.assertNotIn("Onboarding_Index_View.start", restart.text())
+        finally:
+            restart.stop()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
