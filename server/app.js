@@ -1,0 +1,77 @@
+'use strict';
+const fs = require('fs');
+const http = require('http');
+const express = require('express');
+const { Server } = require('socket.io');
+const { openDatabase } = require('./db/open');
+const { Peers } = require('./db/peers');
+const { Messages } = require('./db/messages');
+const { Attachments } = require('./db/attachments');
+const { Sessions, requireSession } = require('./http/session');
+const { WebTokens } = require('./http/tokens');
+const { notFound, errorHandler } = require('./http/errors');
+const { Hub } = require('./socket/hub');
+const { ensureMedia } = require('./sample/media');
+const { seed, sampleIds } = require('./sample/seed');
+
+// Builds the whole server over one data folder; nothing listens until listen().
+function createServer(config, log = (line) => console.log(line)) {
+  fs.mkdirSync(config.dataDir, { recursive: true });
+  const mediaDir = ensureMedia(config.mediaCache, sampleIds());
+  const { db, fresh } = openDatabase(config.dataDir);
+  const attachments = new Attachments(db, config.dataDir);
+  if (fresh) {
+    seed(db, attachments, mediaDir);
+    log('sample data loaded');
+  }
+  const peers = new Peers(db);
+  const sessions = new Sessions(db);
+  const messages = new Messages(db);
+  const tokens = new WebTokens(config.tokenTtlMs);
+
+  const app = express();
+  app.disable('x-powered-by');
+  app.set('etag', false);
+  const httpServer = http.createServer(app);
+  const io = new Server(httpServer, { path: '/socket.io/', serveClient: false, maxHttpBufferSize: 1e6 });
+  const hub = new Hub({ io, peers, sessions, messages, config, log });
+  const deps = { db, peers, sessions, messages, attachments, tokens, hub, config, log, mediaDir };
+
+  app.use(require('./routes/sinks')(deps));
+  app.use(express.json({ limit: config.jsonLimit, type: ['application/json', 'application/*+json'] }));
+  app.use(express.urlencoded({ extended: true, limit: config.jsonLimit, parameterLimit: 200 }));
+  app.use(sessions.middleware(peers));
+  app.use(require('./routes/public')(deps));
+  app.use(require('./routes/auth')(deps));
+  // Attachment file bytes are public; the router checks the session for everything else.
+  app.use(require('./routes/attachments')(deps));
+  const secured = express.Router();
+  secured.use(requireSession);
+  for (const name of ['peers', 'lists', 'tags', 'catalogue', 'search', 'room', 'dialers', 'settings', 'publicities']) {
+    secured.use(require(`./routes/${name}`)(deps));
+  }
+  app.use((req, res, next) => {
+    // Unknown paths answer 404 even without a session, so a typo never looks like a refusal.
+    if (isKnownPath(req.path)) return secured(req, res, next);
+    next();
+  });
+  app.use(notFound);
+  app.use(errorHandler(log));
+
+  function close() {
+    hub.close();
+    return new Promise((resolve) => {
+      io.close(() => {
+        db.close();
+        resolve();
+      });
+    });
+  }
+
+  return { app, httpServer, io, db, hub, close };
+}
+
+const KNOWN = /^\/(peers|lists|tags|categories|info|search|room\/channel|dialers|settings|publicities)(\/|$)/;
+function isKnownPath(p) { return KNOWN.test(p); }
+
+module.exports = { createServer };

@@ -1,0 +1,31 @@
+'use strict';
+const path = require('path');
+
+function int(name, fallback) {
+  const raw = process.env[name];
+  if (raw === undefined || raw === '') return fallback;
+  const value = Number(raw);
+  return Number.isInteger(value) && value >= 0 ? value : fallback;
+}
+
+// Every knob comes from the environment so tests can shorten the timings.
+function loadConfig(overrides = {}) {
+  return {
+    host: process.env.HOST || '127.0.0.1',
+    port: int('PORT', 8080),
+    dataDir: path.resolve(process.env.DATA_DIR || path.join(__dirname, 'data')),
+    mediaCache: path.resolve(process.env.MEDIA_CACHE || path.join(__dirname, '.media-cache')),
+    jsonLimit: int('BODY_LIMIT', 2 * 1024 * 1024),
+    uploadLimit: int('UPLOAD_LIMIT', 50 * 1024 * 1024),
+    clientVersion: int('CLIENT_VERSION', 215),
+    maxChatMessages: 100,
+    bannersMaxReport: 10,
+    tokenTtlMs: int('TOKEN_TTL_MS', 120000),
+    presenceGraceMs: int('PRESENCE_GRACE_MS', 4000),
+    holdMs: int('HOLD_MS', 15000),
+    holdMax: int('HOLD_MAX', 100),
+    ...overrides,
+  };
+}
+
+module.exports = { loadConfig };

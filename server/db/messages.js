@@ -1,0 +1,53 @@
+'use strict';
+
+function utcNow() { return new Date().toISOString().slice(0, 19).replace('T', ' '); }
+
+function view(row) {
+  return {
+    id: row.id, message_type: row.message_type, body: row.body, is_internal: !!row.is_internal,
+    res_id: row.res_id, author_id: row.author_id, subject: row.subject, date: row.date, status: row.status,
+  };
+}
+
+function flag(value, fallback) {
+  if (value === true || value === 'true' || value === 1) return true;
+  if (value === false || value === 'false' || value === 0) return false;
+  return fallback;
+}
+
+// Author and addressee come from the session and the namespace, never from the payload.
+function readMessage(attrs) {
+  if (!attrs || typeof attrs !== 'object' || Array.isArray(attrs)) return { error: 'message must be an object' };
+  const body = attrs.body === undefined ? '' : attrs.body;
+  if (typeof body !== 'string' || body.length > 4000) return { error: 'body must be text of at most 4000 characters' };
+  const type = attrs.message_type === undefined ? 'text' : attrs.message_type;
+  if (typeof type !== 'string' || type.length > 40) return { error: 'message_type must be text' };
+  const subject = attrs.subject === undefined || attrs.subject === null ? '' : attrs.subject;
+  if (typeof subject !== 'string' || subject.length > 200) return { error: 'subject must be text' };
+  return { message: { body, message_type: type, subject, is_internal: flag(attrs.is_internal, true) } };
+}
+
+class Messages {
+  constructor(db) {
+    this.insert = db.prepare(`INSERT INTO messages (message_type, body, is_internal, res_id, author_id, subject, date, status)
+      VALUES (@message_type, @body, @is_internal, @res_id, @author_id, @subject, @date, 0)`);
+    this.getById = db.prepare('SELECT * FROM messages WHERE id = ?');
+    this.between = db.prepare(`SELECT * FROM messages WHERE is_internal = 1 AND
+      ((author_id = @a AND res_id = @b) OR (author_id = @b AND res_id = @a)) ORDER BY id DESC LIMIT @limit`);
+  }
+
+  add(authorId, resId, message) {
+    const info = this.insert.run({ ...message, is_internal: message.is_internal ? 1 : 0, res_id: resId, author_id: authorId, date: utcNow() });
+    return view(this.getById.get(Number(info.lastInsertRowid)));
+  }
+
+  byId(id) {
+    const n = Number(id);
+    const row = Number.isSafeInteger(n) && n > 0 ? this.getById.get(n) : null;
+    return row ? view(row) : null;
+  }
+
+  conversation(a, b, limit) { return this.between.all({ a, b, limit }).reverse().map(view); }
+}
+
+module.exports = { Messages, readMessage };

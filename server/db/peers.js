@@ -1,0 +1,144 @@
+'use strict';
+const crypto = require('crypto');
+
+const STATUSES = ['offline', 'online', 'censure', 'stream', 'private'];
+
+function hashPassword(password) {
+  const salt = crypto.randomBytes(16);
+  const hash = crypto.scryptSync(String(password), salt, 32);
+  return `scrypt$${salt.toString('hex')}$${hash.toString('hex')}`;
+}
+
+function checkPassword(password, stored) {
+  if (typeof stored !== 'string' || typeof password !== 'string') return false;
+  const [kind, saltHex, hashHex] = stored.split('$');
+  if (kind !== 'scrypt' || !saltHex || !hashHex) return false;
+  const expected = Buffer.from(hashHex, 'hex');
+  const actual = crypto.scryptSync(password, Buffer.from(saltHex, 'hex'), expected.length);
+  return crypto.timingSafeEqual(expected, actual);
+}
+
+// What anybody signed in may read about a peer (a channel's tile, a room member).
+function publicView(row, extra = {}) {
+  return {
+    id: row.id,
+    name: row.name,
+    status: row.status,
+    category: row.category,
+    likes: row.likes,
+    dislikes: row.dislikes,
+    message: row.message,
+    aboutme: row.aboutme,
+    lang: row.lang,
+    birthday: row.birthday,
+    latitude: row.latitude,
+    longitude: row.longitude,
+    browser: '',
+    ...extra,
+  };
+}
+
+// The user's own record: the public part plus account fields; never the password hash.
+function ownView(row, extra = {}) {
+  return publicView(row, {
+    username: row.username || '',
+    email: row.email,
+    tz: row.tz,
+    country: row.country,
+    city: row.city,
+    network: row.network,
+    ansafone: !!row.ansafone,
+    notification: !!row.notification,
+    ...extra,
+  });
+}
+
+class Peers {
+  constructor(db) {
+    this.db = db;
+    this.getById = db.prepare('SELECT * FROM peers WHERE id = ?');
+    this.getByName = db.prepare('SELECT * FROM peers WHERE username = ?');
+    this.publicCount = db.prepare('SELECT COUNT(*) AS n FROM messages WHERE res_id = ? AND is_internal = 0');
+  }
+
+  byId(id) {
+    const n = Number(id);
+    if (!Number.isSafeInteger(n) || n < 1) return null;
+    return this.getById.get(n) || null;
+  }
+
+  byUsername(name) {
+    if (typeof name !== 'string' || name === '' || name.length > 200) return null;
+    return this.getByName.get(name) || null;
+  }
+
+  verify(username, password) {
+    const row = this.byUsername(username);
+    if (!row || !row.password_hash) return null;
+    return checkPassword(password, row.password_hash) ? row : null;
+  }
+
+  createGuest() {
+    const info = this.db.prepare(
+      "INSERT INTO peers (name, network, status, category, guest, tz) VALUES ('', 'anonymous', 'offline', 7, 1, 'UTC')"
+    ).run();
+    const id = Number(info.lastInsertRowid);
+    this.db.prepare('UPDATE peers SET name = ? WHERE id = ?').run(`Guest ${id}`, id);
+    return this.byId(id);
+  }
+
+  // Only whitelisted columns with checked values reach the UPDATE.
+  update(id, changes) {
+    const keys = Object.keys(changes);
+    if (keys.length === 0) return this.byId(id);
+    const sets = keys.map((k) => `${k} = @${k}`).join(', ');
+    this.db.prepare(`UPDATE peers SET ${sets} WHERE id = @id`).run({ ...changes, id });
+    return this.byId(id);
+  }
+
+  messageCount(id) { return this.publicCount.get(id).n; }
+}
+
+// Reads the editable account fields of a body; unknown keys are ignored and a wrong type
+// is an error, so the store never holds a number where text belongs.
+const EDITABLE = {
+  name: 'text', email: 'text', message: 'text', aboutme: 'text', lang: 'text', tz: 'text',
+  country: 'text', city: 'text', birthday: 'text', status: 'status', category: 'int',
+  ansafone: 'bool', notification: 'bool', latitude: 'number', longitude: 'number',
+};
+
+function pickEditable(body, allowed) {
+  const changes = {};
+  for (const key of allowed) {
+    if (!(key in body)) continue;
+    const value = body[key];
+    if (value === null || value === undefined) continue;
+    switch (EDITABLE[key]) {
+      case 'text':
+        if (typeof value !== 'string' || value.length > 2000) return { error: `${key} must be text` };
+        changes[key] = value;
+        break;
+      case 'status':
+        if (!STATUSES.includes(value)) return { error: 'unknown status' };
+        changes[key] = value;
+        break;
+      case 'int':
+        if (!Number.isSafeInteger(Number(value)) || value === '' || value === null) return { error: `${key} must be a whole number` };
+        changes[key] = Number(value);
+        break;
+      case 'bool':
+        if (typeof value !== 'boolean' && value !== 0 && value !== 1 && value !== 'true' && value !== 'false') return { error: `${key} must be true or false` };
+        changes[key] = value === true || value === 1 || value === 'true' ? 1 : 0;
+        break;
+      case 'number':
+        if (typeof value !== 'number' || !Number.isFinite(value)) return { error: `${key} must be a number` };
+        changes[key] = value;
+        break;
+      default:
+        break;
+    }
+  }
+  return { changes };
+}
+
+module.exports = { Peers, publicView, ownView, hashPassword, checkPassword, pickEditable, STATUSES };

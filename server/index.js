@@ -1,0 +1,24 @@
+'use strict';
+const { loadConfig } = require('./config');
+const { createServer } = require('./app');
+
+const config = loadConfig();
+const server = createServer(config);
+
+server.httpServer.on('error', (err) => {
+  console.error(`cannot listen on ${config.host}:${config.port}: ${err.code || err.message}`);
+  process.exit(1);
+});
+
+server.httpServer.listen(config.port, config.host, () => {
+  const { address, port } = server.httpServer.address();
+  const host = address.includes(':') ? `[${address}]` : address;
+  console.log(`listening on http://${host}:${port}`);
+});
+
+function stop() {
+  server.close().then(() => process.exit(0));
+  setTimeout(() => process.exit(0), 2000).unref();
+}
+process.on('SIGINT', stop);
+process.on('SIGTERM', stop);

@@ -1,0 +1,70 @@
+'use strict';
+const express = require('express');
+const { ownView, pickEditable } = require('../db/peers');
+const { setSessionCookie, clearSessionCookie, requireSession } = require('../http/session');
+const { body, intId, fail, wrap } = require('../http/util');
+const { NETWORK_ACCOUNTS } = require('../sample/data');
+
+const NETWORKS = ['apple', 'google', 'facebook', 'phone', 'anonymous'];
+
+function isAnonymous(b) {
+  return b.anonymous === true || b.network === 'anonymous' || b.source === 'anonymous';
+}
+
+module.exports = function authRoutes({ peers, sessions, tokens, hub, log }) {
+  const router = express.Router();
+
+  // The peer a sign-in request names: a web token (sent as the password), a user name
+  // with its password, or an explicit anonymous sign-in that makes a fresh guest.
+  function signInPeer(b) {
+    const grant = tokens.redeem(b.password);
+    if (grant) return grant.network === 'anonymous' ? peers.createGuest() : peers.byUsername(grant.username);
+    if (typeof b.username === 'string' && b.username !== '' && typeof b.password === 'string' && b.password !== '') {
+      return peers.verify(b.username, b.password);
+    }
+    if (isAnonymous(b)) return peers.createGuest();
+    return null;
+  }
+
+  router.post('/auth', wrap((req, res) => {
+    const peer = signInPeer(body(req));
+    if (!peer) {
+      log('auth: sign-in refused');
+      return fail(res, 401, 'invalid credentials');
+    }
+    const sid = sessions.create(peer.id);
+    setSessionCookie(res, sid);
+    log('auth: signed in');
+    res.json(ownView(peer, { 'connect.sid': sid, npeers: hub.roomSize(peer.id) }));
+  }));
+
+  router.put('/auth/:id', requireSession, wrap((req, res) => {
+    const id = intId(req.params.id);
+    if (id !== req.user.id) return fail(res, 403, 'not your record');
+    const { changes, error } = pickEditable(body(req), ['name', 'email', 'lang', 'tz', 'country', 'city', 'message', 'aboutme', 'birthday']);
+    if (error) return fail(res, 400, error);
+    const peer = peers.update(id, changes);
+    res.json(ownView(peer, { 'connect.sid': req.sid }));
+  }));
+
+  function signOut(req, res) {
+    if (req.params.id !== undefined && intId(req.params.id) !== req.user.id) return fail(res, 403, 'not your record');
+    sessions.end(req.sid);
+    hub.endSession(req.sid);
+    clearSessionCookie(res);
+    log('auth: signed out');
+    res.json({});
+  }
+  router.delete('/auth/:id', requireSession, wrap(signOut));
+  router.delete('/auth', requireSession, wrap(signOut));
+
+  // A non-browser way to the same tokens the web sign-in page hands out.
+  router.post('/auth/web-token', wrap((req, res) => {
+    const network = body(req).network;
+    if (!NETWORKS.includes(network)) return fail(res, 400, 'unknown network');
+    const grant = network === 'anonymous' ? { network } : { network, username: NETWORK_ACCOUNTS[network] };
+    res.json({ token: tokens.issue(grant), network, account: grant.username || 'anonymous' });
+  }));
+
+  return router;
+};

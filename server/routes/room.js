@@ -1,0 +1,66 @@
+'use strict';
+const express = require('express');
+const { body, intId, fail, wrap } = require('../http/util');
+
+const TYPES = ['like', 'dislike', 'photo', 'list'];
+const BASE64 = /^[A-Za-z0-9+/]*={0,2}$/;
+
+// What a room plays and what happens in it: promotional items, reactions and transfers.
+module.exports = function roomRoutes({ db, peers, hub, config }) {
+  const router = express.Router();
+  const q = {
+    playable: db.prepare(`SELECT p.id, p.owner_id FROM publicities p
+      WHERE EXISTS (SELECT 1 FROM attachments a WHERE a.res_model = 'res.partner' AND a.res_id = p.owner_id
+        AND a.name = 'publicity.' || p.id)
+      ORDER BY p.priority DESC, p.id ASC LIMIT 200`),
+    like: db.prepare('UPDATE peers SET likes = likes + 1 WHERE id = ? RETURNING likes'),
+    dislike: db.prepare('UPDATE peers SET dislikes = dislikes + 1 WHERE id = ? RETURNING dislikes'),
+    transfer: db.prepare(`INSERT INTO transfers (partner_id, partner_rel, coins, shortcut, comment)
+      VALUES (?, ?, ?, ?, ?) RETURNING *`),
+  };
+
+  // Items whose media exist; the item id is the promotional item's id, so the client
+  // finds the media as attachment "publicity.<id>" of the owner.
+  router.get('/room/channel/publicities', wrap((req, res) => {
+    const partner = intId(req.query.partner || req.query.res_id);
+    const rows = q.playable.all().filter((r) => !partner || r.owner_id === partner);
+    res.json(rows.map((r) => ({ id: r.id, publicity: r.id, partner: r.owner_id, status: 'start', path: '', origin: '' })));
+  }));
+
+  router.post('/room/channel/animation', wrap((req, res) => {
+    const b = body(req);
+    const type = b.type === undefined ? 'like' : b.type;
+    if (!TYPES.includes(type)) return fail(res, 400, 'unknown animation type');
+    const resId = intId(b.res_id);
+    if (!resId || !peers.byId(resId)) return fail(res, 404, 'res_id must name a peer');
+    const comment = b.comment === undefined || b.comment === null ? '' : b.comment;
+    if (typeof comment !== 'string' || comment.length > 500) return fail(res, 400, 'comment must be text');
+    let value;
+    if (type === 'like') value = q.like.get(resId).likes;
+    else if (type === 'dislike') value = q.dislike.get(resId).dislikes;
+    else if (type === 'list') value = comment;
+    else {
+      const image = typeof b.image === 'string' ? b.image.replace(/^data:image\/png;base64,/, '') : '';
+      if (image === '' || !BASE64.test(image)) return fail(res, 400, 'image must be a base64 PNG');
+      value = image;
+    }
+    const animation = { author_id: req.user.id, res_id: resId, type, value, comment };
+    hub.animation(resId, animation);
+    res.status(201).json(animation);
+  }));
+
+  router.post('/room/channel/transfer', wrap((req, res) => {
+    const b = body(req);
+    const rel = intId(b.partner_rel);
+    if (!rel || !peers.byId(rel)) return fail(res, 404, 'partner_rel must name a peer');
+    const coins = b.coins === undefined ? 1 : Number(b.coins);
+    if (!Number.isSafeInteger(coins) || coins < 1 || coins > 1e6) return fail(res, 400, 'coins must be a positive whole number');
+    const comment = b.comment === undefined || b.comment === null ? '' : b.comment;
+    if (typeof comment !== 'string' || comment.length > 500) return fail(res, 400, 'comment must be text');
+    // The payer is always the signed-in user, whatever the body says.
+    const row = q.transfer.get(req.user.id, rel, coins, b.shortcut === true ? 1 : 0, comment);
+    res.status(201).json({ ...row, shortcut: !!row.shortcut, select: false });
+  }));
+
+  return router;
+};

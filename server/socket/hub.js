@@ -1,0 +1,236 @@
+'use strict';
+const { Registry } = require('./registry');
+const { Holds } = require('./holds');
+const { SocketSink } = require('./sink');
+const { publicView } = require('../db/peers');
+const { readMessage } = require('../db/messages');
+
+const SET_EVENT = /^set[A-Za-z0-9]{1,60}$/;
+
+// One namespace per peer, "/<id>". A socket is anonymous until "setAuthSocket" names a
+// live session; then an event "setX" that user A sends on "/B" reaches B's sockets on
+// "/A" as "getX". Presence of a channel's room is the set of users authorised on it.
+class Hub {
+  constructor({ io, peers, sessions, messages, config, log }) {
+    this.io = io;
+    this.peers = peers;
+    this.sessions = sessions;
+    this.messages = messages;
+    this.config = config;
+    this.log = log;
+    this.registry = new Registry();
+    this.holds = new Holds({ ms: config.holdMs, max: config.holdMax, log });
+    this.sink = new SocketSink();
+    this.offlineTimers = new Map();
+    this.bySid = new Map();
+
+    const nsps = io.of(/^\/\d{1,15}$/);
+    nsps.use((socket, next) => {
+      if (!this.peers.byId(Number(socket.nsp.name.slice(1)))) return next(new Error('unknown peer'));
+      next();
+    });
+    nsps.on('connection', (socket) => this.onConnection(socket));
+  }
+
+  onConnection(socket) {
+    socket.data.owner = Number(socket.nsp.name.slice(1));
+    socket.data.user = null;
+    socket.data.sid = null;
+    socket.onAny((event, ...args) => {
+      try {
+        this.onEvent(socket, event, args.filter((a) => typeof a !== 'function'));
+      } catch (err) {
+        this.log(`socket: event handling failed: ${err.message}`);
+      }
+    });
+    socket.on('disconnect', () => this.deauthorise(socket));
+  }
+
+  onEvent(socket, event, args) {
+    const payload = args[0];
+    this.record(socket, event, payload);
+    if (event === 'setAuthSocket') return this.authorise(socket, payload);
+    if (!socket.data.user) return this.log('socket: event before setAuthSocket dropped');
+    if (typeof event !== 'string' || !SET_EVENT.test(event)) return this.log('socket: event of unknown kind dropped');
+    const from = socket.data.user;
+    const to = socket.data.owner;
+    if (event === 'setMessageES') {
+      const attrs = payload && typeof payload === 'object' ? payload.data : undefined;
+      const result = this.postMessage(from, to, attrs);
+      if (result.error) this.log('socket: malformed setMessageES dropped');
+      return;
+    }
+    if (from === to) return this.log('socket: event addressed to its own sender dropped');
+    this.route(from, to, `get${event.slice(3)}`, args);
+  }
+
+  record(socket, event, payload) {
+    const keys = payload && typeof payload === 'object' && !Array.isArray(payload) ? Object.keys(payload) : [];
+    const entry = { nsp: socket.nsp.name, event, user: socket.data.user, keys };
+    if (event === 'setAuthSocket') {
+      const sid = keys.includes('connect.sid') ? payload['connect.sid'] : undefined;
+      entry.sid_valid = this.sessions.peerOf(sid) !== null;
+    } else {
+      entry.payload = payload === undefined ? null : payload;
+    }
+    this.sink.record(entry);
+  }
+
+  authorise(socket, payload) {
+    const sid = payload && typeof payload === 'object' ? payload['connect.sid'] : undefined;
+    const user = this.sessions.peerOf(sid);
+    if (user === null) {
+      this.log('socket: setAuthSocket with an unknown session refused');
+      this.deauthorise(socket);
+      return;
+    }
+    if (socket.data.user === user) return;
+    this.deauthorise(socket);
+    const owner = socket.data.owner;
+    socket.data.user = user;
+    socket.data.sid = sid;
+    if (!this.bySid.has(sid)) this.bySid.set(sid, new Set());
+    this.bySid.get(sid).add(socket);
+    this.cancelOffline(user);
+    const first = this.registry.add(owner, user, socket);
+    if (owner === user) this.cameOnline(user);
+    else if (first) this.announceJoin(owner, user);
+
+    // Events that waited for this user to join the sender's namespace.
+    for (const item of this.holds.take(user, owner)) socket.emit(item.event, ...item.args);
+    if (owner === user) {
+      for (const from of this.holds.sendersFor(user)) this.announce(from, user, true);
+    }
+  }
+
+  deauthorise(socket) {
+    const user = socket.data.user;
+    if (!user) return;
+    const owner = socket.data.owner;
+    const set = this.bySid.get(socket.data.sid);
+    if (set) {
+      set.delete(socket);
+      if (set.size === 0) this.bySid.delete(socket.data.sid);
+    }
+    socket.data.user = null;
+    socket.data.sid = null;
+    const last = this.registry.remove(owner, user, socket);
+    if (last && owner !== user) {
+      this.toMembers(owner, 'getRemovePeerSA', { data: { id: user } }, user);
+    }
+    if (!this.registry.online(user)) this.scheduleOffline(user);
+  }
+
+  // Members learn the newcomer and the newcomer learns the members, each on the
+  // channel's namespace, which the clients hold already.
+  announceJoin(channel, user) {
+    const newcomer = this.peers.byId(user);
+    if (!newcomer) return;
+    const others = this.registry.members(channel).filter((m) => m !== user);
+    for (const m of others) {
+      for (const s of this.registry.sockets(channel, m)) s.emit('getAddPeerSA', { data: publicView(newcomer) });
+    }
+    const mine = this.registry.sockets(channel, user);
+    for (const m of others) {
+      const member = this.peers.byId(m);
+      if (!member) continue;
+      for (const s of mine) s.emit('getAddPeerSA', { data: publicView(member) });
+    }
+  }
+
+  // Tells user `to` (on its own namespace) about `from`, so its client loads `from` and
+  // joins "/<from>".
+  announce(from, to, force = false) {
+    if (!force && !this.holds.shouldAnnounce(to, from)) return;
+    const peer = this.peers.byId(from);
+    if (!peer) return;
+    for (const s of this.registry.sockets(to, to)) s.emit('getAddPeerSA', { data: publicView(peer) });
+  }
+
+  route(from, to, event, args) {
+    const targets = this.registry.sockets(from, to);
+    if (targets.length) {
+      for (const s of targets) s.emit(event, ...args);
+      return;
+    }
+    if (this.holds.push(to, from, { event, args })) this.announce(from, to);
+  }
+
+  // Stores a chat message of `author` for peer `resId` and delivers it: private ones to
+  // the addressee and back to the author, public ones to everybody in the channel's room.
+  postMessage(author, resId, attrs) {
+    const parsed = readMessage(attrs);
+    if (parsed.error) return parsed;
+    if (!this.peers.byId(resId)) return { error: 'unknown peer' };
+    const message = this.messages.add(author, resId, parsed.message);
+    const packet = { data: message };
+    if (!message.is_internal) {
+      for (const s of this.registry.socketsOn(resId)) s.emit('getMessageSR', packet);
+      return { message };
+    }
+    if (author !== resId) this.route(author, resId, 'getMessageSR', [packet]);
+    for (const s of this.registry.sockets(resId, author)) s.emit('getMessageSR', packet);
+    return { message };
+  }
+
+  toMembers(nsId, event, payload, exceptUser) {
+    for (const m of this.registry.members(nsId)) {
+      if (m === exceptUser) continue;
+      for (const s of this.registry.sockets(nsId, m)) s.emit(event, payload);
+    }
+  }
+
+  // Everybody joined to the peer's namespace, except the peer itself, whose client
+  // already knows its own status.
+  statusChanged(peerId, attrs) {
+    this.toMembers(peerId, 'getStatusESR', { data: { id: peerId, ...attrs } }, peerId);
+  }
+
+  animation(resId, payload) {
+    for (const s of this.registry.socketsOn(resId)) s.emit('getAnimationSR', payload);
+  }
+
+  roomSize(peerId) { return this.registry.members(peerId).filter((m) => m !== peerId).length; }
+
+  cameOnline(user) {
+    const peer = this.peers.byId(user);
+    if (peer && peer.status === 'offline') {
+      this.peers.update(user, { status: 'online' });
+      this.statusChanged(user, { status: 'online' });
+    }
+  }
+
+  scheduleOffline(user) {
+    this.cancelOffline(user);
+    const timer = setTimeout(() => {
+      this.offlineTimers.delete(user);
+      if (this.registry.online(user)) return;
+      const peer = this.peers.byId(user);
+      if (!peer || peer.status === 'offline') return;
+      this.peers.update(user, { status: 'offline' });
+      this.statusChanged(user, { status: 'offline' });
+      this.log('socket: user went offline after losing its connection');
+    }, this.config.presenceGraceMs);
+    timer.unref();
+    this.offlineTimers.set(user, timer);
+  }
+
+  cancelOffline(user) {
+    const timer = this.offlineTimers.get(user);
+    if (timer) clearTimeout(timer);
+    this.offlineTimers.delete(user);
+  }
+
+  // Signing out takes the rights of every socket that was authorised with the session.
+  endSession(sid) {
+    for (const socket of [...(this.bySid.get(sid) || [])]) this.deauthorise(socket);
+  }
+
+  close() {
+    this.holds.close();
+    for (const timer of this.offlineTimers.values()) clearTimeout(timer);
+    this.offlineTimers.clear();
+  }
+}
+
+module.exports = { Hub };
