@@ -37,6 +37,7 @@ class Hub {
     socket.data.user = null;
     socket.data.sid = null;
     socket.onAny((event, ...args) => {
+      if (this.closed) return;
       try {
         this.onEvent(socket, event, args.filter((a) => typeof a !== 'function'));
       } catch (err) {
@@ -105,7 +106,7 @@ class Hub {
 
   deauthorise(socket) {
     const user = socket.data.user;
-    if (!user) return;
+    if (!user || this.closed) return;
     const owner = socket.data.owner;
     const set = this.bySid.get(socket.data.sid);
     if (set) {
@@ -227,6 +228,7 @@ class Hub {
   }
 
   close() {
+    this.closed = true;
     this.holds.close();
     for (const timer of this.offlineTimers.values()) clearTimeout(timer);
     this.offlineTimers.clear();

@@ -1,0 +1,131 @@
+'use strict';
+const fs = require('fs');
+const os = require('os');
+const path = require('path');
+const { Manager } = require('socket.io-client');
+const { loadConfig } = require('../config');
+const { createServer } = require('../app');
+
+// One server over a fresh data folder on a free loopback port.
+async function startServer(overrides = {}) {
+  const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'mirava-server-test-'));
+  const lines = [];
+  const config = loadConfig({ port: 0, host: '127.0.0.1', dataDir, presenceGraceMs: 200, holdMs: 3000, ...overrides });
+  const server = createServer(config, (line) => lines.push(line));
+  await new Promise((resolve) => server.httpServer.listen(0, '127.0.0.1', resolve));
+  const url = `http://127.0.0.1:${server.httpServer.address().port}`;
+  const clients = [];
+  return {
+    url,
+    lines,
+    server,
+    config,
+    client(user) {
+      const c = new Client(url, user);
+      clients.push(c);
+      return c;
+    },
+    async stop() {
+      for (const c of clients) c.close();
+      await server.close();
+      await new Promise((resolve) => server.httpServer.close(resolve));
+      fs.rmSync(dataDir, { recursive: true, force: true });
+    },
+  };
+}
+
+async function request(url, method, pathName, { cookie, json, body, headers = {} } = {}) {
+  const h = { Accept: 'application/json', 'X-Requested-With': 'XMLHttpRequest', ...headers };
+  if (cookie) h.Cookie = cookie;
+  let payload = body;
+  if (json !== undefined) {
+    h['Content-Type'] = 'application/json';
+    payload = typeof json === 'string' ? json : JSON.stringify(json);
+  }
+  const res = await fetch(url + pathName, { method, headers: h, body: payload });
+  const text = await res.text();
+  let data = null;
+  try { data = text ? JSON.parse(text) : null; } catch { data = text; }
+  return { status: res.status, data, headers: res.headers };
+}
+
+async function signIn(url, credentials) {
+  const res = await request(url, 'POST', '/auth', { json: credentials });
+  if (res.status !== 200) throw new Error(`sign-in failed: ${res.status}`);
+  const cookie = res.headers.get('set-cookie').split(';')[0];
+  return { peer: res.data, sid: res.data['connect.sid'], cookie };
+}
+
+// A signed-in user with one socket.io connection (one Manager) carrying its namespaces,
+// like the desktop client does. Every received event is kept per namespace.
+class Client {
+  constructor(url, user) {
+    this.url = url;
+    this.user = user;
+    this.manager = new Manager(url, { transports: ['websocket'], reconnection: false, path: '/socket.io/' });
+    this.sockets = new Map();
+    this.events = [];
+    this.waiters = [];
+  }
+
+  async signIn(credentials) {
+    Object.assign(this, await signIn(this.url, credentials));
+    return this;
+  }
+
+  http(method, pathName, options = {}) { return request(this.url, method, pathName, { cookie: this.cookie, ...options }); }
+
+  // Joins "/<id>" and, unless told otherwise, authorises it with the session id.
+  async join(id, { auth = true } = {}) {
+    const nsp = `/${id}`;
+    const socket = this.manager.socket(nsp);
+    this.sockets.set(nsp, socket);
+    socket.onAny((event, payload) => {
+      const entry = { nsp, event, payload };
+      this.events.push(entry);
+      this.waiters = this.waiters.filter((w) => !(w.match(entry) && (w.resolve(entry), true)));
+    });
+    await new Promise((resolve, reject) => {
+      socket.once('connect', resolve);
+      socket.once('connect_error', reject);
+    });
+    if (auth) await this.authorise(id);
+    return socket;
+  }
+
+  async authorise(id, sid = this.sid) {
+    this.socket(id).emit('setAuthSocket', { 'connect.sid': sid });
+    await settle();
+  }
+
+  socket(id) { return this.sockets.get(`/${id}`); }
+
+  emit(id, event, payload) { this.socket(id).emit(event, payload); }
+
+  leave(id) {
+    this.socket(id).disconnect();
+    this.sockets.delete(`/${id}`);
+  }
+
+  received(event, nsp) { return this.events.filter((e) => e.event === event && (nsp === undefined || e.nsp === `/${nsp}`)); }
+
+  waitFor(event, nsp, predicate = () => true, ms = 2000) {
+    const match = (e) => e.event === event && (nsp === undefined || e.nsp === `/${nsp}`) && predicate(e.payload);
+    const seen = this.events.find(match);
+    if (seen) return Promise.resolve(seen);
+    return new Promise((resolve, reject) => {
+      const timer = setTimeout(() => reject(new Error(`${this.user}: no ${event} on /${nsp} within ${ms} ms`)), ms);
+      this.waiters.push({ match, resolve: (e) => { clearTimeout(timer); resolve(e); } });
+    });
+  }
+
+  close() {
+    for (const s of this.sockets.values()) s.disconnect();
+    this.manager.engine && this.manager.engine.close();
+  }
+}
+
+// Lets in-flight socket packets land; loopback needs only a few milliseconds.
+function settle(ms = 60) { return new Promise((resolve) => setTimeout(resolve, ms)); }
+
+module.exports = { startServer, request, signIn, settle };
