@@ -19,9 +19,11 @@ define(["underscore", "backbone"], function (_, Backbone) {
         connect: function (uri, opts) {
             window.socketio.connect(this.get("url")).of("/" + this.get("id"));
             // The bridge holds the event until the namespace has joined.
-            _.delay(_.bind(function () {
-                this.emit("setAuthSocket", { "connect.sid": this.get("connect.sid") });
-            }, this), 1000);
+            // A plain closure: a function made by _.bind did not run when the host's timer fired.
+            var model = this;
+            _.delay(function () {
+                model.emit("setAuthSocket", { "connect.sid": model.get("connect.sid") });
+            }, 1000);
         },
 
         disconnect: function () {

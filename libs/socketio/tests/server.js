@@ -71,7 +71,10 @@ function socketsOf(name) {
     return nsp ? Array.from(nsp.sockets.values()) : [];
 }
 
-readline.createInterface({ input: process.stdin }).on("line", (line) => {
+const commands = readline.createInterface({ input: process.stdin });
+// The test that started this server is gone when its end of stdin closes.
+commands.on("close", () => process.exit(0));
+commands.on("line", (line) => {
     let command;
     try {
         command = JSON.parse(line);

@@ -20,7 +20,7 @@ public:
     bool start(int port = 0, const QStringList &extra = {});
     void kill();
     int port() const { return m_port; }
-    QString url() const;
+    Q_INVOKABLE QString url() const;
 
     Q_INVOKABLE void command(const QJsonObject &command);
     // The command as JSON text, written as it is (member order kept).

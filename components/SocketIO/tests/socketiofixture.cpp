@@ -1,0 +1,14 @@
+// Puts the socket.io test server (the official server, libs/socketio/tests/server.js) in
+// the test's engine as `testServer`.
+#include "testserver.h"
+
+#include <QQmlContext>
+#include <QQmlEngine>
+
+void miravaQuickTestSetup(QQmlEngine *engine)
+{
+    auto *server = new TestServer(engine);
+    if (!server->start())
+        qFatal("the socket.io test server did not start");
+    engine->rootContext()->setContextProperty(QStringLiteral("testServer"), server);
+}

@@ -1,0 +1,139 @@
+import QtQuick 2.15
+import QtTest 1.15
+import SocketIO 1.0
+import "qrc:/window.js" as DOM
+
+// The script side's socket channel: Socket_Io_Model over the SocketIO 1.0 bridge, routed
+// the way the root window routes messageIO, against the official socket.io server.
+TestCase {
+    id: test
+    name: "SocketIOModule"
+
+    property var socketModel: null
+    property var models: ({})
+    property var delivered: []
+
+    SocketIO {
+        id: socketio
+        onMessageIO: {
+            test.delivered.push(message);
+            var model = test.models[message.nsp.substring(1)];
+            if (model)
+                model.trigger(message.data[0], message.data[1]);
+        }
+    }
+
+    function initTestCase() {
+        DOM.window.application = test;
+        DOM.window.socketio = socketio;
+        DOM.window.require(["socket.io"], function (Socket_Io_Model) { test.socketModel = Socket_Io_Model; });
+        verify(test.socketModel, "the module loads from the resources");
+    }
+
+    function serverEntries(type, nsp) {
+        return JSON.parse(testServer.entriesJson(type || "", nsp || ""));
+    }
+
+    function peer(id, sid) {
+        var model = new test.socketModel({ id: id, url: testServer.url(), "connect.sid": sid, supplier: false });
+        test.models[id] = model;
+        return model;
+    }
+
+    function test_model_members() {
+        var m = new test.socketModel();
+        compare(m.TAG, "Socket_Io_Model");
+        compare(m.ws, null);
+        compare(m.get("id"), null);
+        compare(m.get("url"), null);
+        verify(m.has("connect.sid") === false);
+        verify(typeof socketio.connect(testServer.url()).of === "function");
+    }
+
+    function test_two_peers_one_connection() {
+        var started = Date.now();
+        var a = peer("7", "sid-7"), b = peer("8", "sid-8");
+        a.connect("ignored", { secure: true });
+        b.connect(testServer.url(), {});
+        tryVerify(function () { return serverEntries("join", "/7").length === 1 && serverEntries("join", "/8").length === 1; }, 5000);
+        compare(serverEntries("event", "/7").length, 0, "setAuthSocket waits a second");
+        tryVerify(function () { return serverEntries("event", "/8").length === 1; }, 5000);
+        tryVerify(function () { return serverEntries("event", "/7").length === 1; }, 5000);
+        verify(Date.now() - started >= 900);
+        var joins = serverEntries("join");
+        compare(joins[joins.length - 1].conn, joins[joins.length - 2].conn, "one connection");
+        var e7 = serverEntries("event", "/7")[0], e8 = serverEntries("event", "/8")[0];
+        compare(e7.event, "setAuthSocket");
+        compare(e7.argsText, '[{"connect.sid":"sid-7"}]');
+        compare(e8.argsText, '[{"connect.sid":"sid-8"}]');
+    }
+
+    function test_handler_once_with_context() {
+        var m = peer("21", "s");
+        var context = { name: "context" };
+        var calls = [];
+        var result = m.on("getMessageSR", function (event) { calls.push({ self: this, event: event }); }, context);
+        verify(result === m, "on chains");
+        m.connect();
+        tryVerify(function () { return serverEntries("join", "/21").length === 1; }, 5000);
+        testServer.command('{"cmd":"emit","nsp":"/21","event":"getMessageSR","args":[{"data":"hi","b":1,"a":2}]}');
+        testServer.command('{"cmd":"emit","nsp":"/21","event":"getOther","args":[{"data":"no"}]}');
+        tryVerify(function () { return calls.length === 1; }, 5000);
+        wait(100);
+        compare(calls.length, 1);
+        verify(calls[0].self === context);
+        compare(calls[0].event.data, "hi");
+        compare(Object.keys(calls[0].event).join(","), "data,b,a");
+        var last = delivered[delivered.length - 1];
+        compare(last.nsp, "/21");
+        compare(last.data[0], "getMessageSR");
+    }
+
+    function test_payloads_delivered_parsed_data() {
+        return [
+            { tag: "string", args: '["plain text"]', expected: "plain text" },
+            { tag: "object", args: '[{"x":[1,{"y":null}]}]', expected: { x: [1, { y: null }] } },
+            { tag: "number", args: '[5]', expected: { success: false, name: "getK", flag: 0 } },
+            { tag: "array", args: '[[1]]', expected: { success: false, name: "getK", flag: 4 } }
+        ];
+    }
+    function test_payloads_delivered_parsed(data) {
+        var id = "p" + data.tag;
+        var m = peer(id, "s");
+        m.on("getK", function () {}, null);
+        m.connect();
+        tryVerify(function () { return serverEntries("join", "/" + id).length === 1; }, 5000);
+        var before = delivered.length;
+        testServer.command('{"cmd":"emit","nsp":"/' + id + '","event":"getK","args":' + data.args + '}');
+        tryVerify(function () { return delivered.length === before + 1; }, 5000);
+        compare(delivered[before].data[1], data.expected);
+    }
+
+    function test_emit_values() {
+        var m = peer("30", "s");
+        m.connect();
+        m.emit("setHangupRSE");
+        m.emit("setMessageES", { b: 1, a: "é\"", list: [true, null] });
+        m.emit("setCycle", (function () { var o = {}; o.self = o; return { ok: 1 }; })());
+        tryVerify(function () { return serverEntries("event", "/30").length >= 3; }, 5000);
+        var events = serverEntries("event", "/30");
+        compare(events[0].event, "setHangupRSE");
+        compare(events[0].argsText, "[null]");
+        compare(events[1].argsText, '[{"b":1,"a":"é\\"","list":[true,null]}]');
+        compare(events[2].argsText, '[{"ok":1}]');
+    }
+
+    function test_disconnect_leaves_one_namespace() {
+        var keep = peer("41", "s"), gone = peer("42", "s");
+        keep.on("getX", function () {}, null);
+        keep.connect();
+        gone.connect();
+        tryVerify(function () { return serverEntries("join", "/42").length === 1 && serverEntries("join", "/41").length === 1; }, 5000);
+        gone.disconnect();
+        tryVerify(function () { return serverEntries("leave", "/42").length === 1; }, 5000);
+        var before = delivered.length;
+        testServer.command('{"cmd":"emit","nsp":"/41","event":"getX","args":["still"]}');
+        tryVerify(function () { return delivered.length === before + 1; }, 5000);
+        compare(serverEntries("leave", "/41").length, 0);
+    }
+}
