@@ -1,0 +1,223 @@
+#include "gstlocalmediastream.h"
+#include "gstruntime.h"
+
+#include <QDebug>
+#include <QMutexLocker>
+#include <QRegularExpression>
+#include <QUuid>
+
+#include <gst/app/gstappsink.h>
+#include <gst/app/gstappsrc.h>
+#include <gst/gst.h>
+
+static QString newStreamId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+GstLocalMediaStream::GstLocalMediaStream(const GstCaptureSpec &spec, QObject *parent)
+    : GstMediaStream(newStreamId(), spec.audio, spec.video, parent)
+    , m_spec(spec)
+{
+    open();
+}
+
+GstLocalMediaStream::~GstLocalMediaStream()
+{
+    closePipeline();
+    QMutexLocker lock(&m_tapMutex);
+    for (GstElement *tap : qAsConst(m_videoTaps) + m_audioTaps)
+        gst_object_unref(tap);
+}
+
+QByteArray GstLocalMediaStream::videoCaps() const
+{
+    return QStringLiteral("video/x-raw,format=I420,width=%1,height=%2,framerate=%3/1,pixel-aspect-ratio=1/1")
+        .arg(m_spec.width).arg(m_spec.height).arg(m_spec.frameRate).toUtf8();
+}
+
+QByteArray GstLocalMediaStream::audioCaps() const
+{
+    return QByteArrayLiteral("audio/x-raw,format=S16LE,layout=interleaved,rate=48000,channels=1");
+}
+
+static GstElement *readyOrNull(GstElement *element)
+{
+    if (!element)
+        return nullptr;
+    gst_object_ref_sink(element);
+    if (gst_element_set_state(element, GST_STATE_READY) == GST_STATE_CHANGE_FAILURE) {
+        gst_element_set_state(element, GST_STATE_NULL);
+        gst_object_unref(element);
+        return nullptr;
+    }
+    return element;
+}
+
+GstElement *GstLocalMediaStream::makeVideoSource()
+{
+    GstElement *source = nullptr;
+    const bool wantTest = GstRuntime::forceTestSources() || m_spec.deviceId == QLatin1String("test");
+    if (!wantTest && m_spec.mediaSource == QLatin1String("screen")) {
+        if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
+            source = gst_element_factory_make("ximagesrc", nullptr);
+            if (source)
+                g_object_set(source, "use-damage", FALSE, "show-pointer", TRUE, nullptr);
+            source = readyOrNull(source);
+        }
+        if (!source)
+            qDebug() << "Screen capture unavailable, using the test pattern";
+    } else if (!wantTest) {
+        // Only device nodes are accepted: the id comes from outside the process.
+        static const QRegularExpression node(QStringLiteral("^/dev/video[0-9]{1,3}$"));
+        QString device = m_spec.deviceId.isEmpty() ? QStringLiteral("/dev/video0") : m_spec.deviceId;
+        if (node.match(device).hasMatch()) {
+            source = gst_element_factory_make("v4l2src", nullptr);
+            if (source)
+                g_object_set(source, "device", device.toUtf8().constData(), nullptr);
+            source = readyOrNull(source);
+        }
+        if (!source)
+            qDebug() << "Camera unavailable, using the test pattern";
+    }
+    if (!source) {
+        source = gst_element_factory_make("videotestsrc", nullptr);
+        g_object_set(source, "is-live", TRUE, "pattern", 0 /* colour bars */, "horizontal-speed", 2, nullptr);
+        gst_object_ref_sink(source);
+    }
+    return source;
+}
+
+GstElement *GstLocalMediaStream::makeAudioSource()
+{
+    GstElement *source = nullptr;
+    if (!GstRuntime::forceTestSources()) {
+        source = readyOrNull(gst_element_factory_make("pulsesrc", nullptr));
+        if (!source)
+            qDebug() << "Microphone unavailable, using the test tone";
+    }
+    if (!source) {
+        source = gst_element_factory_make("audiotestsrc", nullptr);
+        g_object_set(source, "is-live", TRUE, "wave", 0 /* sine */, "freq", 440.0, "volume", 0.5,
+                     "samplesperbuffer", 960, nullptr);
+        gst_object_ref_sink(source);
+    }
+    return source;
+}
+
+bool GstLocalMediaStream::open()
+{
+    if (m_pipeline || !GstRuntime::ensure())
+        return m_pipeline != nullptr;
+    m_pipeline = gst_pipeline_new("capture");
+    struct Branch { bool on; bool video; };
+    for (const Branch &branch : { Branch { m_spec.video, true }, Branch { m_spec.audio, false } }) {
+        if (!branch.on)
+            continue;
+        GstElement *source = branch.video ? makeVideoSource() : makeAudioSource();
+        const QByteArray description = branch.video
+            ? "videoconvert ! videoscale ! videorate drop-only=false ! capsfilter caps=\"" + videoCaps()
+                  + "\" ! appsink name=sink sync=false max-buffers=2 drop=true"
+            : "audioconvert ! audioresample ! capsfilter caps=\"" + audioCaps()
+                  + "\" ! level name=level interval=200000000 ! appsink name=sink sync=false max-buffers=4 drop=true";
+        GError *error = nullptr;
+        GstElement *bin = gst_parse_bin_from_description(description.constData(), TRUE, &error);
+        if (!bin) {
+            qDebug() << "Capture pipeline could not be built:" << (error ? error->message : "");
+            g_clear_error(&error);
+            gst_object_unref(source);
+            continue;
+        }
+        gst_bin_add_many(GST_BIN(m_pipeline), source, bin, nullptr);
+        gst_object_unref(source); // the pipeline holds it now
+        gst_element_link(source, bin);
+        GstElement *sink = gst_bin_get_by_name(GST_BIN(bin), "sink");
+        GstAppSinkCallbacks callbacks {};
+        callbacks.new_sample = branch.video
+            ? [](GstAppSink *s, gpointer d) { static_cast<GstLocalMediaStream *>(d)->push(GST_ELEMENT(s), true); return GST_FLOW_OK; }
+            : [](GstAppSink *s, gpointer d) { static_cast<GstLocalMediaStream *>(d)->push(GST_ELEMENT(s), false); return GST_FLOW_OK; };
+        gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
+        gst_object_unref(sink);
+        if (!branch.video) {
+            GstElement *level = gst_bin_get_by_name(GST_BIN(bin), "level");
+            g_object_set_data(G_OBJECT(level), "mirava-stream", this);
+            gst_object_unref(level);
+        }
+    }
+    GstBus *bus = gst_pipeline_get_bus(GST_PIPELINE(m_pipeline));
+    gst_bus_set_sync_handler(bus, [](GstBus *, GstMessage *message, gpointer) {
+        GstMediaStream::deliverLevelMessage(message);
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
+            GError *error = nullptr;
+            gst_message_parse_error(message, &error, nullptr);
+            qDebug() << "Capture error:" << (error ? error->message : "");
+            g_clear_error(&error);
+        }
+        gst_message_unref(message);
+        return GST_BUS_DROP;
+    }, this, nullptr);
+    gst_object_unref(bus);
+    if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        qDebug() << "Capture could not start";
+        closePipeline();
+        return false;
+    }
+    return true;
+}
+
+void GstLocalMediaStream::closePipeline()
+{
+    if (!m_pipeline)
+        return;
+    gst_element_set_state(m_pipeline, GST_STATE_NULL);
+    gst_object_unref(m_pipeline);
+    m_pipeline = nullptr;
+}
+
+void GstLocalMediaStream::push(GstElement *sink, bool video)
+{
+    GstSample *sample = gst_app_sink_pull_sample(GST_APP_SINK(sink));
+    if (!sample)
+        return;
+    if (video)
+        deliverVideoSample(sample);
+    if (GstBuffer *buffer = gst_sample_get_buffer(sample)) {
+        QMutexLocker lock(&m_tapMutex);
+        for (GstElement *tap : qAsConst(video ? m_videoTaps : m_audioTaps)) {
+            // Each connection stamps the buffer with its own clock.
+            GstBuffer *copy = gst_buffer_copy(buffer);
+            GST_BUFFER_PTS(copy) = GST_CLOCK_TIME_NONE;
+            GST_BUFFER_DTS(copy) = GST_CLOCK_TIME_NONE;
+            gst_app_src_push_buffer(GST_APP_SRC(tap), copy);
+        }
+    }
+    gst_sample_unref(sample);
+}
+
+void GstLocalMediaStream::addTap(GstElement *appsrc, bool video)
+{
+    QMutexLocker lock(&m_tapMutex);
+    gst_object_ref(appsrc);
+    (video ? m_videoTaps : m_audioTaps).append(appsrc);
+}
+
+void GstLocalMediaStream::removeTap(GstElement *appsrc)
+{
+    QMutexLocker lock(&m_tapMutex);
+    for (QList<GstElement *> *taps : { &m_videoTaps, &m_audioTaps }) {
+        if (taps->removeOne(appsrc))
+            gst_object_unref(appsrc);
+    }
+}
+
+void GstLocalMediaStream::stop()
+{
+    setPresenting(false);
+    closePipeline();
+}
+
+void GstLocalMediaStream::start()
+{
+    setPresenting(true);
+    open();
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "gstcapturespec.h"
+#include "gstmediastream.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QMutex>
+
+typedef struct _GstElement GstElement;
+
+// A capture (camera, screen, microphone, or the test sources in their place). Its
+// pipeline feeds the preview surface and every connection the stream was added to.
+class GstLocalMediaStream : public GstMediaStream
+{
+    Q_OBJECT
+public:
+    GstLocalMediaStream(const GstCaptureSpec &spec, QObject *parent);
+    ~GstLocalMediaStream() override;
+
+    const GstCaptureSpec &spec() const { return m_spec; }
+    QByteArray videoCaps() const;
+    QByteArray audioCaps() const;
+
+    // Connections register the source element that takes this stream's buffers.
+    void addTap(GstElement *appsrc, bool video);
+    void removeTap(GstElement *appsrc);
+
+    Q_INVOKABLE bool hasMediaSource() override { return true; }
+    Q_INVOKABLE void stop() override;
+    Q_INVOKABLE void start() override;
+
+private:
+    bool open();
+    void closePipeline();
+    GstElement *makeVideoSource();
+    GstElement *makeAudioSource();
+    void push(GstElement *sink, bool video);
+
+    GstCaptureSpec m_spec;
+    GstElement *m_pipeline = nullptr;
+    QMutex m_tapMutex;
+    QList<GstElement *> m_videoTaps;
+    QList<GstElement *> m_audioTaps;
+};

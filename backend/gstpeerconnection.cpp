@@ -1,0 +1,545 @@
+#include "gstpeerconnection.h"
+#include "gstcapturespec.h"
+#include "gstlocalmediastream.h"
+#include "gstremotemediastream.h"
+#include "gstruntime.h"
+#include "gstsignaling.h"
+
+#include <QDebug>
+#include <QHostAddress>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QNetworkInterface>
+#include <QRandomGenerator>
+#include <QUrl>
+
+#include <gst/app/gstappsink.h>
+#include <gst/gst.h>
+#include <gst/sdp/sdp.h>
+#include <gst/webrtc/webrtc.h>
+
+GstPeerConnection::GstPeerConnection(QObject *parent)
+    : RTCPeerConnectionWrapperInterface(parent)
+{
+}
+
+GstPeerConnection::~GstPeerConnection()
+{
+    close();
+}
+
+bool GstPeerConnection::isOrphaned() const
+{
+    return receivers(SIGNAL(addStream(RTCMediaStream*))) == 0
+        && receivers(SIGNAL(localDescription(QString))) == 0
+        && receivers(SIGNAL(iceCandidate(QString))) == 0;
+}
+
+bool GstPeerConnection::ensurePipeline()
+{
+    if (m_pipeline)
+        return true;
+    if (!GstRuntime::ensure())
+        return false;
+    m_webrtc = gst_element_factory_make("webrtcbin", nullptr);
+    if (!m_webrtc) {
+        qDebug() << "RTCPeerConnection: webrtcbin is not installed";
+        return false;
+    }
+    ++m_generation;
+    m_pipeline = gst_pipeline_new("connection");
+    g_object_set(m_webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE,
+                 "latency", guint(GstRuntime::rtpLatencyMs()), nullptr);
+    gst_bin_add(GST_BIN(m_pipeline), m_webrtc);
+    configureIce();
+    g_signal_connect(m_webrtc, "on-ice-candidate", G_CALLBACK(&GstPeerConnection::onIceCandidate), this);
+    g_signal_connect(m_webrtc, "pad-added", G_CALLBACK(&GstPeerConnection::onPadAdded), this);
+
+    GstBus *bus = gst_pipeline_get_bus(GST_PIPELINE(m_pipeline));
+    gst_bus_set_sync_handler(bus, [](GstBus *, GstMessage *message, gpointer) {
+        switch (GST_MESSAGE_TYPE(message)) {
+        case GST_MESSAGE_ELEMENT:
+            GstMediaStream::deliverLevelMessage(message);
+            break;
+        case GST_MESSAGE_ERROR: {
+            GError *error = nullptr;
+            gst_message_parse_error(message, &error, nullptr);
+            qDebug() << "RTCPeerConnection: pipeline error:" << (error ? error->message : "");
+            g_clear_error(&error);
+            break;
+        }
+        default:
+            break;
+        }
+        gst_message_unref(message);
+        return GST_BUS_DROP;
+    }, nullptr, nullptr);
+    gst_object_unref(bus);
+
+    if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
+        qDebug() << "RTCPeerConnection: the connection could not start";
+        close();
+        return false;
+    }
+    return true;
+}
+
+// The ICE server list comes as the `iceServers` property (JSON text or a list), set by
+// the owner of the connection. Unreachable servers only slow down gathering, which
+// nothing waits for: candidates trickle.
+void GstPeerConnection::configureIce()
+{
+    QJsonArray servers;
+    const QVariant value = property("iceServers");
+    if (value.type() == QVariant::String) {
+        const QJsonDocument doc = QJsonDocument::fromJson(value.toString().toUtf8());
+        servers = doc.isArray() ? doc.array() : doc.object().value(QLatin1String("iceServers")).toArray();
+    } else if (value.canConvert<QVariantList>()) {
+        servers = QJsonArray::fromVariantList(value.toList());
+    }
+    bool haveStun = false;
+    for (const QJsonValue &entry : qAsConst(servers)) {
+        const QJsonObject server = entry.toObject();
+        QJsonArray urls = server.value(QLatin1String("urls")).toArray();
+        for (const char *key : { "urls", "url" })
+            if (server.value(QLatin1String(key)).isString())
+                urls.append(server.value(QLatin1String(key)));
+        const QString user = server.value(QLatin1String("username")).toString();
+        QString secret = server.value(QLatin1String("credential")).toString();
+        if (secret.isEmpty())
+            secret = server.value(QLatin1String("password")).toString();
+        for (const QJsonValue &u : qAsConst(urls)) {
+            const QString url = u.toString();
+            const int colon = url.indexOf(QLatin1Char(':'));
+            if (colon <= 0)
+                continue;
+            const QString scheme = url.left(colon).toLower();
+            QString rest = url.mid(colon + 1);
+            if (rest.startsWith(QLatin1String("//")))
+                rest = rest.mid(2);
+            rest = rest.section(QLatin1Char('?'), 0, 0);
+            if (rest.isEmpty() || rest.contains(QLatin1Char('@')) || rest.contains(QLatin1Char('/')))
+                continue;
+            if (scheme == QLatin1String("stun") && !haveStun) {
+                const QByteArray stun = ("stun://" + rest).toUtf8();
+                g_object_set(m_webrtc, "stun-server", stun.constData(), nullptr);
+                haveStun = true;
+            } else if (scheme == QLatin1String("turn") || scheme == QLatin1String("turns")) {
+                const QByteArray turn = (scheme + QStringLiteral("://")
+                                         + QString::fromUtf8(QUrl::toPercentEncoding(user)) + QLatin1Char(':')
+                                         + QString::fromUtf8(QUrl::toPercentEncoding(secret)) + QLatin1Char('@')
+                                         + rest).toUtf8();
+                gboolean added = FALSE;
+                g_signal_emit_by_name(m_webrtc, "add-turn-server", turn.constData(), &added);
+            }
+        }
+    }
+
+    // libnice leaves loopback out; a host with nothing else would gather no candidate.
+    bool haveAddress = false;
+    for (const QNetworkInterface &iface : QNetworkInterface::allInterfaces()) {
+        if (!(iface.flags() & QNetworkInterface::IsUp) || (iface.flags() & QNetworkInterface::IsLoopBack))
+            continue;
+        for (const QNetworkAddressEntry &entry : iface.addressEntries())
+            if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol)
+                haveAddress = true;
+    }
+    if (!haveAddress) {
+        GstWebRTCICE *ice = nullptr;
+        g_object_get(m_webrtc, "ice-agent", &ice, nullptr);
+        if (ice) {
+            gboolean added = FALSE;
+            g_signal_emit_by_name(ice, "add-local-ip-address", "127.0.0.1", &added);
+            gst_object_unref(ice);
+        }
+    }
+}
+
+void GstPeerConnection::close()
+{
+    for (const Sent &sent : qAsConst(m_sent)) {
+        for (GstElement *source : sent.sources) {
+            if (sent.stream)
+                sent.stream->removeTap(source);
+            gst_object_unref(source);
+        }
+    }
+    m_sent.clear();
+    if (m_pipeline) {
+        gst_element_set_state(m_pipeline, GST_STATE_NULL);
+        g_signal_handlers_disconnect_by_data(m_webrtc, this);
+        gst_object_unref(m_pipeline);
+        m_pipeline = nullptr;
+        m_webrtc = nullptr;
+    }
+    ++m_generation; // results still queued from the old pipeline are dropped
+    m_pendingCandidates.clear();
+    m_remoteSet = false;
+    QMutexLocker lock(&m_mutex);
+    for (GstRemoteMediaStream *stream : qAsConst(m_remote))
+        stream->end();
+    m_remote.clear();
+    m_sendOrder.clear();
+    m_localSdp.clear();
+    m_remoteSdp.clear();
+}
+
+void GstPeerConnection::onDescriptionCreated(const char *kind, GstPromise *promise)
+{
+    const GstStructure *reply = gst_promise_get_reply(promise);
+    GstWebRTCSessionDescription *description = nullptr;
+    if (!reply || gst_structure_has_field(reply, "error")
+        || !gst_structure_get(reply, kind, GST_TYPE_WEBRTC_SESSION_DESCRIPTION, &description, nullptr)
+        || !description) {
+        GError *error = nullptr;
+        if (reply && gst_structure_has_field(reply, "error"))
+            gst_structure_get(reply, "error", G_TYPE_ERROR, &error, nullptr);
+        qDebug() << "RTCPeerConnection: the local description could not be created:" << (error ? error->message : "");
+        g_clear_error(&error);
+        return;
+    }
+    gchar *text = gst_sdp_message_as_text(description->sdp);
+    const QString sdp = QString::fromUtf8(text);
+    g_free(text);
+    QHash<int, QString> streams;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_localSdp = sdp;
+        // Offers list the transceivers in the order they were made: ours, one per track.
+        const QStringList sending = GstSignaling::sendingMLines(sdp);
+        for (int i = 0, k = 0; i < sending.size() && k < m_sendOrder.size(); ++i)
+            if (!sending.at(i).isEmpty())
+                streams.insert(i, m_sendOrder.at(k++));
+    }
+    // Queued before the local description is applied, so it leaves before any candidate.
+    const QString json = GstSignaling::descriptionJson(QString::fromLatin1(kind),
+                                                       GstSignaling::withStreamIds(sdp, streams));
+    const quint64 generation = m_generation;
+    QMetaObject::invokeMethod(this, [this, json, generation] {
+        if (generation == m_generation)
+            emit localDescription(json);
+    }, Qt::QueuedConnection);
+    if (m_webrtc)
+        g_signal_emit_by_name(m_webrtc, "set-local-description", description, nullptr);
+    gst_webrtc_session_description_free(description);
+}
+
+void GstPeerConnection::createOffer()
+{
+    if (!ensurePipeline())
+        return;
+    GstPromise *promise = gst_promise_new_with_change_func([](GstPromise *p, gpointer data) {
+        static_cast<GstPeerConnection *>(data)->onDescriptionCreated("offer", p);
+        gst_promise_unref(p);
+    }, this, nullptr);
+    g_signal_emit_by_name(m_webrtc, "create-offer", nullptr, promise);
+}
+
+void GstPeerConnection::createAnswer()
+{
+    if (!m_pipeline || !m_remoteSet) {
+        qDebug() << "RTCPeerConnection.createAnswer: no remote offer";
+        return;
+    }
+    GstPromise *promise = gst_promise_new_with_change_func([](GstPromise *p, gpointer data) {
+        static_cast<GstPeerConnection *>(data)->onDescriptionCreated("answer", p);
+        gst_promise_unref(p);
+    }, this, nullptr);
+    g_signal_emit_by_name(m_webrtc, "create-answer", nullptr, promise);
+}
+
+void GstPeerConnection::getUserMedia(const QString &constraints)
+{
+    bool ok = false;
+    const GstCaptureSpec spec = GstCaptureSpec::fromJson(constraints, &ok);
+    if (!ok) {
+        qDebug() << "RTCPeerConnection.getUserMedia: constraints ask for nothing";
+        return;
+    }
+    if (!GstRuntime::ensure())
+        return;
+    // Captures belong to the backend: they outlive the connection that asked for them,
+    // since the same stream is sent on every outgoing connection.
+    auto *stream = new GstLocalMediaStream(spec, parent());
+    QPointer<GstLocalMediaStream> guard(stream);
+    QMetaObject::invokeMethod(this, [this, guard] {
+        if (guard)
+            emit addStream(guard.data());
+    }, Qt::QueuedConnection);
+}
+
+void GstPeerConnection::addSendBranch(GstLocalMediaStream *stream, bool video, Sent *sent)
+{
+    // Every track gets a payload type and an SSRC of its own, so that a bundle carrying
+    // several streams can be told apart by the receiver.
+    const int track = m_sendOrder.size();
+    if (track >= 32) {
+        qDebug() << "RTCPeerConnection.addMediaStream: too many tracks on one connection";
+        return;
+    }
+    const int payload = 96 + track;
+    const quint32 ssrc = QRandomGenerator::global()->bounded(1u, 0x7fffffffu);
+    const QString rtpCaps = video
+        ? QStringLiteral("application/x-rtp,media=video,encoding-name=VP8,payload=%1,clock-rate=90000,ssrc=(uint)%2")
+              .arg(payload).arg(ssrc)
+        : QStringLiteral("application/x-rtp,media=audio,encoding-name=OPUS,payload=%1,clock-rate=48000,"
+                         "encoding-params=(string)2,ssrc=(uint)%2").arg(payload).arg(ssrc);
+    const QByteArray caps = video ? stream->videoCaps() : stream->audioCaps();
+    const QByteArray description = video
+        ? QStringLiteral("appsrc name=src is-live=true do-timestamp=true format=time caps=\"%1\" "
+                         "! queue max-size-buffers=4 leaky=downstream "
+                         "! vp8enc deadline=1 cpu-used=8 threads=1 end-usage=cbr target-bitrate=%2 "
+                         "keyframe-max-dist=%3 error-resilient=default "
+                         "! rtpvp8pay pt=%4 ssrc=%5 picture-id-mode=15-bit ! capsfilter caps=\"%6\"")
+              .arg(QString::fromUtf8(caps)).arg(stream->spec().bitrateKbps * 1000)
+              .arg(qMax(2, stream->spec().frameRate * 3)).arg(payload).arg(ssrc).arg(rtpCaps).toUtf8()
+        : QStringLiteral("appsrc name=src is-live=true do-timestamp=true format=time caps=\"%1\" "
+                         "! queue max-size-buffers=8 leaky=downstream ! audioconvert ! opusenc "
+                         "! rtpopuspay pt=%2 ssrc=%3 ! capsfilter caps=\"%4\"")
+              .arg(QString::fromUtf8(caps)).arg(payload).arg(ssrc).arg(rtpCaps).toUtf8();
+    GError *error = nullptr;
+    GstElement *bin = gst_parse_bin_from_description(description.constData(), TRUE, &error);
+    if (!bin) {
+        qDebug() << "RTCPeerConnection.addMediaStream: sender could not be built:" << (error ? error->message : "");
+        g_clear_error(&error);
+        return;
+    }
+    gst_bin_add(GST_BIN(m_pipeline), bin);
+    GstPad *sink = gst_element_request_pad_simple(m_webrtc, "sink_%u");
+    const QByteArray msid = stream->id().toUtf8();
+    g_object_set(sink, "msid", msid.constData(), nullptr);
+    GstWebRTCRTPTransceiver *transceiver = nullptr;
+    g_object_get(sink, "transceiver", &transceiver, nullptr);
+    if (transceiver) {
+        GstCaps *preferences = gst_caps_from_string(rtpCaps.toUtf8().constData());
+        g_object_set(transceiver, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY,
+                     "codec-preferences", preferences, nullptr);
+        gst_caps_unref(preferences);
+        gst_object_unref(transceiver);
+    }
+    {
+        QMutexLocker lock(&m_mutex);
+        m_sendOrder.append(stream->id());
+    }
+    GstPad *out = gst_element_get_static_pad(bin, "src");
+    if (gst_pad_link(out, sink) != GST_PAD_LINK_OK)
+        qDebug() << "RTCPeerConnection.addMediaStream: sender could not be linked";
+    gst_object_unref(out);
+    gst_object_unref(sink);
+    gst_element_sync_state_with_parent(bin);
+    GstElement *source = gst_bin_get_by_name(GST_BIN(bin), "src");
+    stream->addTap(source, video);
+    sent->sources.append(source);
+}
+
+void GstPeerConnection::addMediaStream(QMediaObject *object)
+{
+    auto *stream = qobject_cast<GstLocalMediaStream *>(object);
+    if (!stream) {
+        qDebug() << "RTCPeerConnection.addMediaStream: only local captures can be sent";
+        return;
+    }
+    for (const Sent &sent : qAsConst(m_sent))
+        if (sent.stream == stream)
+            return;
+    if (!ensurePipeline())
+        return;
+    Sent sent;
+    sent.stream = stream;
+    if (stream->spec().video)
+        addSendBranch(stream, true, &sent);
+    if (stream->spec().audio)
+        addSendBranch(stream, false, &sent);
+    m_sent.append(sent);
+}
+
+void GstPeerConnection::setRemoteDescription(const QString &json)
+{
+    GstSignaling::Description description;
+    if (!GstSignaling::parseDescription(json, &description)) {
+        qDebug() << "RTCPeerConnection.setRemoteDescription: not a session description";
+        return;
+    }
+    GstSDPMessage *sdp = nullptr;
+    gst_sdp_message_new(&sdp);
+    const QByteArray text = description.sdp.toUtf8();
+    if (gst_sdp_message_parse_buffer(reinterpret_cast<const guint8 *>(text.constData()), guint(text.size()), sdp)
+            != GST_SDP_OK) {
+        qDebug() << "RTCPeerConnection.setRemoteDescription: the SDP does not parse";
+        gst_sdp_message_free(sdp);
+        return;
+    }
+    if (!ensurePipeline()) {
+        gst_sdp_message_free(sdp);
+        return;
+    }
+    // Streams are announced as the description arrives, as a browser does; their
+    // pictures follow once media flows.
+    QList<GstRemoteMediaStream *> added;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_remoteSdp = description.sdp;
+        for (const GstSignaling::RemoteStream &remote : GstSignaling::sentStreams(description.sdp)) {
+            if (m_remote.contains(remote.id))
+                continue;
+            auto *stream = new GstRemoteMediaStream(remote.id, remote.audio, remote.video, this);
+            m_remote.insert(remote.id, stream);
+            added.append(stream);
+        }
+    }
+    const quint64 generation = m_generation;
+    for (GstRemoteMediaStream *stream : qAsConst(added)) {
+        QPointer<GstRemoteMediaStream> guard(stream);
+        QMetaObject::invokeMethod(this, [this, guard, generation] {
+            if (guard && generation == m_generation)
+                emit addStream(guard.data());
+        }, Qt::QueuedConnection);
+    }
+    const GstWebRTCSDPType type = description.type == QLatin1String("offer") ? GST_WEBRTC_SDP_TYPE_OFFER
+                                                                             : GST_WEBRTC_SDP_TYPE_ANSWER;
+    GstWebRTCSessionDescription *remote = gst_webrtc_session_description_new(type, sdp);
+    g_signal_emit_by_name(m_webrtc, "set-remote-description", remote, nullptr);
+    gst_webrtc_session_description_free(remote);
+    m_remoteSet = true;
+    const QStringList pending = m_pendingCandidates;
+    m_pendingCandidates.clear();
+    for (const QString &candidate : pending)
+        applyCandidate(candidate);
+}
+
+void GstPeerConnection::addIceCandidate(const QString &json)
+{
+    if (!m_remoteSet) {
+        if (m_pendingCandidates.size() < 256)
+            m_pendingCandidates.append(json);
+        return;
+    }
+    applyCandidate(json);
+}
+
+void GstPeerConnection::applyCandidate(const QString &json)
+{
+    GstSignaling::Candidate candidate;
+    if (!GstSignaling::parseCandidate(json, &candidate)) {
+        qDebug() << "RTCPeerConnection.addIceCandidate: not an ICE candidate";
+        return;
+    }
+    if (candidate.candidate.isEmpty() || !m_webrtc)
+        return; // end of candidates
+    int mline = candidate.sdpMLineIndex;
+    if (mline < 0) {
+        QMutexLocker lock(&m_mutex);
+        mline = GstSignaling::mlineForMid(m_remoteSdp, candidate.sdpMid);
+    }
+    if (mline < 0 || mline > 255)
+        return;
+    const QByteArray text = candidate.candidate.toUtf8();
+    g_signal_emit_by_name(m_webrtc, "add-ice-candidate", guint(mline), text.constData());
+}
+
+void GstPeerConnection::onIceCandidate(GstElement *, unsigned mline, char *candidate, void *data)
+{
+    auto *self = static_cast<GstPeerConnection *>(data);
+    QString mid;
+    {
+        QMutexLocker lock(&self->m_mutex);
+        mid = GstSignaling::midForMLine(self->m_localSdp, int(mline));
+    }
+    const QString json = GstSignaling::candidateJson(QString::fromUtf8(candidate), mid, int(mline));
+    const quint64 generation = self->m_generation;
+    QMetaObject::invokeMethod(self, [self, json, generation] {
+        if (generation == self->m_generation)
+            emit self->iceCandidate(json);
+    }, Qt::QueuedConnection);
+}
+
+void GstPeerConnection::onPadAdded(GstElement *, GstPad *pad, void *data)
+{
+    if (GST_PAD_DIRECTION(pad) == GST_PAD_SRC)
+        static_cast<GstPeerConnection *>(data)->linkReceivedPad(pad);
+}
+
+void GstPeerConnection::linkReceivedPad(GstPad *pad)
+{
+    GstCaps *caps = gst_pad_get_current_caps(pad);
+    if (!caps)
+        caps = gst_pad_query_caps(pad, nullptr);
+    const GstStructure *s = caps ? gst_caps_get_structure(caps, 0) : nullptr;
+    const QByteArray encoding = s && gst_structure_get_string(s, "encoding-name")
+        ? QByteArray(gst_structure_get_string(s, "encoding-name")).toUpper() : QByteArray();
+    if (caps)
+        gst_caps_unref(caps);
+
+    // The m-line names the stream in the remote description; webrtcbin's own msid on
+    // the pad is not reliable once a bundle carries several streams.
+    GstWebRTCRTPTransceiver *transceiver = nullptr;
+    g_object_get(pad, "transceiver", &transceiver, nullptr);
+    guint mline = G_MAXUINT;
+    if (transceiver) {
+        g_object_get(transceiver, "mlineindex", &mline, nullptr);
+        gst_object_unref(transceiver);
+    }
+    gchar *msid = nullptr;
+    g_object_get(pad, "msid", &msid, nullptr);
+    const QString padStream = QString::fromUtf8(msid);
+    g_free(msid);
+    GstRemoteMediaStream *stream = nullptr;
+    {
+        QMutexLocker lock(&m_mutex);
+        const QStringList ids = GstSignaling::mlineStreamIds(m_remoteSdp);
+        const QString id = mline < guint(ids.size()) ? ids.at(int(mline)) : QString();
+        stream = m_remote.value(id, m_remote.value(padStream));
+        if (!stream && m_remote.size() == 1)
+            stream = m_remote.begin().value();
+    }
+
+    QByteArray description;
+    const QByteArray sinkFactory = GstRuntime::audioSinkFactory();
+    if (encoding == "VP8" && stream)
+        description = "queue ! rtpvp8depay ! vp8dec ! videoconvert ! capsfilter caps=video/x-raw,format=I420 "
+                      "! appsink name=sink sync=false max-buffers=1 drop=true";
+    else if (encoding == "OPUS" && stream)
+        description = "queue ! rtpopusdepay ! opusdec ! audioconvert ! audioresample "
+                      "! level name=level interval=200000000 ! volume name=volume mute=true ! "
+            + sinkFactory + (sinkFactory == "fakesink" ? " sync=true" : "");
+    else {
+        qDebug() << "RTCPeerConnection: received media is not VP8 or Opus, dropped";
+        description = "fakesink";
+    }
+    GError *error = nullptr;
+    GstElement *bin = gst_parse_bin_from_description(description.constData(), TRUE, &error);
+    if (!bin) {
+        qDebug() << "RTCPeerConnection: receiver could not be built:" << (error ? error->message : "");
+        g_clear_error(&error);
+        return;
+    }
+    if (GstElement *sink = gst_bin_get_by_name(GST_BIN(bin), "sink")) {
+        GstAppSinkCallbacks callbacks {};
+        callbacks.new_sample = [](GstAppSink *appsink, gpointer target) {
+            if (GstSample *sample = gst_app_sink_pull_sample(appsink)) {
+                static_cast<GstMediaStream *>(target)->deliverVideoSample(sample);
+                gst_sample_unref(sample);
+            }
+            return GST_FLOW_OK;
+        };
+        gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, stream, nullptr);
+        gst_object_unref(sink);
+    }
+    if (GstElement *level = gst_bin_get_by_name(GST_BIN(bin), "level")) {
+        g_object_set_data(G_OBJECT(level), "mirava-stream", stream);
+        gst_object_unref(level);
+    }
+    if (GstElement *volume = gst_bin_get_by_name(GST_BIN(bin), "volume")) {
+        stream->setVolumeElement(volume);
+        gst_object_unref(volume);
+    }
+    gst_bin_add(GST_BIN(m_pipeline), bin);
+    gst_element_sync_state_with_parent(bin);
+    GstPad *in = gst_element_get_static_pad(bin, "sink");
+    if (gst_pad_link(pad, in) != GST_PAD_LINK_OK)
+        qDebug() << "RTCPeerConnection: receiver could not be linked";
+    gst_object_unref(in);
+}

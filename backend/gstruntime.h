@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Process-wide GStreamer start and the few knobs the backend reads from the environment.
+namespace GstRuntime {
+// Initialises GStreamer once; false when it cannot start (the backend then does nothing).
+bool ensure();
+// "test" makes every capture use the test sources (tone and moving pattern).
+bool forceTestSources();
+// Element that plays received sound; falls back to a silent sink when it cannot open.
+QByteArray audioSinkFactory();
+// Jitter-buffer latency of received media in milliseconds.
+int rtpLatencyMs();
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// The browser's JSON forms of session descriptions and candidates, and what the
+// connection reads from SDP text.
+namespace GstSignaling {
+
+struct Description
+{
+    QString type; // "offer" or "answer"
+    QString sdp;
+};
+
+struct Candidate
+{
+    QString candidate; // "candidate:..."
+    QString sdpMid;
+    int sdpMLineIndex = -1;
+};
+
+struct RemoteStream
+{
+    QString id;
+    bool audio = false;
+    bool video = false;
+};
+
+bool parseDescription(const QString &json, Description *out);
+QString descriptionJson(const QString &type, const QString &sdp);
+// An empty candidate text (end of candidates) parses but carries nothing to apply.
+bool parseCandidate(const QString &json, Candidate *out);
+QString candidateJson(const QString &candidate, const QString &mid, int mlineIndex);
+
+// The a=mid of the m-line with this index, or the index itself as text.
+QString midForMLine(const QString &sdp, int index);
+int mlineForMid(const QString &sdp, const QString &mid);
+// The streams the remote side sends, grouped by their msid.
+QList<RemoteStream> sentStreams(const QString &sdp);
+// For every m-line, the id of the stream it carries (empty when the remote side does not send).
+QStringList mlineStreamIds(const QString &sdp);
+// For every m-line: its media kind when this side sends on it, else empty.
+QStringList sendingMLines(const QString &sdp);
+// The SDP with an a=msid line naming the stream of each given m-line, so that a receiver
+// groups the tracks of one stream (webrtcbin only names them once media has flowed).
+QString withStreamIds(const QString &sdp, const QHash<int, QString> &streams);
+
+} // namespace GstSignaling

@@ -1,0 +1,33 @@
+#include "gstwebrtcplugin.h"
+#include "gstpeerconnection.h"
+
+GstWebRTCPlugin::GstWebRTCPlugin(QObject *parent)
+    : RTCPeerConnectionPluginInterface(parent)
+{
+    // A core connection never deletes the object it was given; once it is gone (its QML
+    // object destroyed) nothing listens to our signals and the pipeline can go.
+    m_collector.setInterval(1000);
+    connect(&m_collector, &QTimer::timeout, this, &GstWebRTCPlugin::collect);
+}
+
+GstWebRTCPlugin::~GstWebRTCPlugin() = default;
+
+RTCPeerConnectionWrapperInterface *GstWebRTCPlugin::createPeerConnection()
+{
+    collect();
+    if (!m_collector.isActive())
+        m_collector.start();
+    return new GstPeerConnection(this);
+}
+
+int GstWebRTCPlugin::collect()
+{
+    int freed = 0;
+    for (GstPeerConnection *connection : findChildren<GstPeerConnection *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (connection->isOrphaned()) {
+            delete connection;
+            ++freed;
+        }
+    }
+    return freed;
+}

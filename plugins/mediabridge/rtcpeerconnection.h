@@ -1,0 +1,49 @@
+#pragma once
+
+#include "rtcexport.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QMediaObject;
+class RTCMediaStream;
+class RTCPeerConnectionPluginInterface;
+class RTCPeerConnectionWrapperInterface;
+
+// One WebRTC peer connection: finds the backend and forwards every operation to the
+// connection object the backend creates for it. Without a backend every slot does nothing.
+class MIRAVA_RTC_EXPORT RTCPeerConnection : public QObject
+{
+    Q_OBJECT
+public:
+    explicit RTCPeerConnection(QObject *parent = nullptr);
+    ~RTCPeerConnection() override;
+
+    RTCPeerConnectionPluginInterface *pluginInterface() const { return m_pluginInterface; }
+    RTCPeerConnectionWrapperInterface *connectionObject() const;
+
+    // The backend search, in order: Qt's plugins directory, then every library path.
+    static QStringList backendDirectories();
+
+signals:
+    void iceCandidate(QString event);
+    void localDescription(QString event);
+    void addStream(RTCMediaStream *stream);
+
+public slots:
+    void close();
+    void createOffer();
+    void createAnswer();
+    void getUserMedia(QString constraints);
+    void addMediaStream(QMediaObject *stream);
+    void addIceCandidate(QString iceCandidate);
+    void setRemoteDescription(QString remoteDescription);
+
+private:
+    static RTCPeerConnectionPluginInterface *findBackend();
+
+    RTCPeerConnectionPluginInterface *m_pluginInterface = nullptr;
+    // Guarded: the backend decides when a connection object goes away.
+    QPointer<RTCPeerConnectionWrapperInterface> m_connection;
+};

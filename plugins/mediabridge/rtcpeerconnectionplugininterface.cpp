@@ -1,0 +1,8 @@
+#include "rtcpeerconnectionplugininterface.h"
+
+RTCPeerConnectionPluginInterface::RTCPeerConnectionPluginInterface(QObject *parent)
+    : QObject(parent)
+{
+}
+
+RTCPeerConnectionPluginInterface::~RTCPeerConnectionPluginInterface() = default;

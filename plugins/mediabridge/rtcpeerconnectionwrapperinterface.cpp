@@ -1,0 +1,8 @@
+#include "rtcpeerconnectionwrapperinterface.h"
+
+RTCPeerConnectionWrapperInterface::RTCPeerConnectionWrapperInterface(QObject *parent)
+    : QObject(parent)
+{
+}
+
+RTCPeerConnectionWrapperInterface::~RTCPeerConnectionWrapperInterface() = default;
