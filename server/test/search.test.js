@@ -1,0 +1,83 @@
+'use strict';
+const test = require('node:test');
+const assert = require('node:assert/strict');
+const { startServer } = require('./helpers');
+
+// The query exactly as the client writes it: every attribute, status[] per entry and the
+// category list flattened, percent-encoded with "+" for spaces.
+function clientQuery(overrides = {}) {
+  const attrs = {
+    page: 0, per_page: 12, sort_by: 'priority', order: 'desc', category: 7, tag: '', status: ['online', 'stream'],
+    latitude: 4.5719391, longitude: -75.16548850, distance: 12000, total_entries: 0, stream: true, online: true,
+    private: false, censure: false, offline: false,
+    categories: [{ id: 1, name: 'Music', select: false }, { id: 7, name: 'Big Fun', select: true }],
+    ...overrides,
+  };
+  const parts = [];
+  const enc = (s) => encodeURIComponent(String(s)).replace(/%20/g, '+');
+  for (const [key, value] of Object.entries(attrs)) {
+    if (key === 'status') value.forEach((s) => parts.push(`${enc('status[]')}=${enc(s)}`));
+    else if (key === 'categories') {
+      value.forEach((c, i) => Object.entries(c).forEach(([k, v]) => parts.push(`${enc(`categories[${i}][${k}]`)}=${enc(v)}`)));
+    } else parts.push(`${enc(key)}=${enc(value)}`);
+  }
+  return `/search/publicities?${parts.join('&')}`;
+}
+
+test('search answers [{total_entries}, page] for the query forms of the client', async (t) => {
+  const env = await startServer();
+  t.after(() => env.stop());
+  const viewer = await env.client('viewer').signIn({ username: 'viewer', password: 'viewer' });
+  const get = async (overrides) => {
+    const res = await viewer.http('GET', clientQuery(overrides));
+    assert.equal(res.status, 200);
+    assert.equal(res.data.length, 2);
+    return { total: res.data[0].total_entries, records: res.data[1] };
+  };
+
+  const first = await get();
+  assert.ok(first.total > 12, 'the default filter fills more than one page');
+  assert.equal(first.records.length, 12);
+  for (const r of first.records) {
+    assert.ok(['online', 'stream'].includes(r.status));
+    assert.equal(r.category, 7);
+    for (const key of ['id', 'name', 'status', 'messages']) assert.ok(key in r, key);
+  }
+  assert.equal(first.records[0].id, 7, 'ordered by priority, the start-up channel first');
+  assert.ok(first.records.some((r) => r.messages > 0), 'message counts are filled');
+
+  // Page sizes around the client's 10-entry padding and paging to the end.
+  for (const perPage of [1, 9, 10, 11]) assert.equal((await get({ per_page: perPage })).records.length, Math.min(perPage, first.total));
+  const pages = [];
+  for (let page = 0; page * 12 < first.total; page += 1) pages.push(...(await get({ page })).records.map((r) => r.id));
+  assert.equal(pages.length, first.total);
+  assert.equal(new Set(pages).size, first.total, 'pages neither repeat nor skip');
+  assert.deepEqual((await get({ page: 99 })).records, []);
+
+  const none = await get({ status: [], stream: false, online: false });
+  assert.ok(none.total >= first.total, 'no status[] means no status filter');
+  const offline = await get({ status: ['offline'] });
+  assert.ok(offline.records.every((r) => r.status === 'offline') && offline.total > 0);
+  const music = await get({ category: 1, status: ['offline', 'online', 'censure', 'stream', 'private'] });
+  assert.ok(music.total > 0 && music.records.every((r) => r.category === 1));
+  const tagged = await get({ tag: 'streamer' });
+  assert.deepEqual(tagged.records.map((r) => r.id), [7]);
+  const near = await get({ distance: 1 });
+  assert.equal(near.total, 0, 'nothing within 1 km of the reference position');
+  const odd = await viewer.http('GET', '/search/publicities?page=-3&per_page=abc&category=x&status=online&distance=&order=sideways&sort_by=drop%20table');
+  assert.equal(odd.status, 200, 'odd values fall back to defaults');
+});
+
+test('tag lookup matches parts of names, literally', async (t) => {
+  const env = await startServer();
+  t.after(() => env.stop());
+  const viewer = await env.client('viewer').signIn({ username: 'viewer', password: 'viewer' });
+  const res = await viewer.http('GET', '/search/tags?tag=mus');
+  assert.deepEqual(res.data.map((t) => t.name), ['music']);
+  assert.deepEqual(Object.keys(res.data[0]).sort(), ['id', 'label', 'name', 'value']);
+  assert.deepEqual((await viewer.http('GET', '/search/tags?tag=%25')).data, [], '% is no wildcard');
+  assert.deepEqual((await viewer.http('GET', '/search/tags')).data, []);
+  const categories = await viewer.http('GET', '/categories');
+  assert.ok(categories.data.length >= 5);
+  assert.deepEqual(Object.keys(categories.data[0]).sort(), ['id', 'name', 'select']);
+});
