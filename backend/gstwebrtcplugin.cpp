@@ -1,5 +1,6 @@
 #include "gstwebrtcplugin.h"
 #include "gstpeerconnection.h"
+#include "gstremotemediastream.h"
 
 GstWebRTCPlugin::GstWebRTCPlugin(QObject *parent)
     : RTCPeerConnectionPluginInterface(parent)
@@ -25,6 +26,11 @@ int GstWebRTCPlugin::collect()
     int freed = 0;
     for (GstPeerConnection *connection : findChildren<GstPeerConnection *>(QString(), Qt::FindDirectChildrenOnly)) {
         if (connection->isOrphaned()) {
+            // Script records may still hold the streams it received for a moment.
+            for (GstRemoteMediaStream *stream : connection->findChildren<GstRemoteMediaStream *>()) {
+                stream->setParent(this);
+                QTimer::singleShot(30000, stream, &QObject::deleteLater);
+            }
             delete connection;
             ++freed;
         }

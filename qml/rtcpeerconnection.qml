@@ -1,0 +1,30 @@
+import QtQuick 2.15
+import RTCPeerConnection 1.0
+
+// The native connection behind one script RTCPeerConnection (`model`). `iceServers` is the
+// model's ICE server list as JSON text, given at creation; the backend reads it from here.
+RTCPeerConnection {
+    id: _rtcpeerconnection_
+    property var model: null
+    property string iceServers: "[]"
+
+    onIceCandidate: {
+        if (model)
+            model.onIceCandidate(JSON.parse(event));
+    }
+    onLocalDescription: {
+        if (model)
+            model.onLocalDescription(JSON.parse(event));
+    }
+    onAddStream: {
+        if (!model)
+            return;
+        if (stream.hasMediaSource()) {
+            console.log("RTCPeerConnection.onAddStream: A", model.cid, stream.id);
+            model.usermedia.success(stream);
+        } else {
+            console.log("RTCPeerConnection.onAddStream: B", model.cid, stream.id);
+            model.onaddstream(stream);
+        }
+    }
+}
