@@ -263,6 +263,7 @@ void SioEngine::onPacket(const QByteArray &text)
     if ((packet.type == SioPacket::BinaryEvent || packet.type == SioPacket::BinaryAck) && packet.attachments > 0) {
         m_pending = packet;
         m_pendingBinary = true;
+        m_pendingBytes = 0;
         return;
     }
     onSioPacket(packet, {});
@@ -274,6 +275,13 @@ void SioEngine::onBinary(const QByteArray &data)
         m_liveTimer.start();
     if (!m_pendingBinary) {
         qDebug() << "socket.io: unannounced binary frame dropped";
+        return;
+    }
+    m_pendingBytes += data.size();
+    if (m_pendingBytes > MaxAttachmentBytes) {
+        qDebug() << "socket.io: binary packet with too many attachment bytes dropped";
+        m_pendingBinary = false;
+        m_pendingAttachments.clear();
         return;
     }
     m_pendingAttachments.push_back(data);

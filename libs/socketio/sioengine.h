@@ -23,6 +23,8 @@ class SioEngine : public QObject
     Q_OBJECT
 public:
     static constexpr int MaxQueued = 10000;
+    // All attachments of one binary packet together.
+    static constexpr qint64 MaxAttachmentBytes = 64 * 1024 * 1024;
 
     SioEngine(std::shared_ptr<SioShared> shared, QObject *parent = nullptr);
     ~SioEngine() override;
@@ -78,4 +80,5 @@ private:
     bool m_pendingBinary = false;
     SioPacket m_pending;
     std::vector<QByteArray> m_pendingAttachments;
+    qint64 m_pendingBytes = 0;
 };

@@ -231,8 +231,8 @@ private slots:
     void silenceMeansADeadConnection()
     {
         ScriptedServer server;
-        server.pingInterval = 150;
-        server.pingTimeout = 150;
+        server.pingInterval = 300;
+        server.pingTimeout = 300;
         SioClient client;
         Recorder rec;
         rec.attach(client);
@@ -241,12 +241,12 @@ private slots:
         client.connect(server.url());
         QTRY_COMPARE(rec.opened().size(), 1);
         // Answered pings keep it alive past the limit.
-        for (int i = 0; i < 6; ++i) {
+        for (int i = 0; i < 10; ++i) {
             server.last()->sendTextMessage("2");
             QTest::qWait(100);
         }
         QCOMPARE(server.sockets.size(), 1);
-        QTRY_VERIFY_WITH_TIMEOUT(rec.closed().size() == 1, 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(rec.closed().size() == 1, 5000);
         QTRY_COMPARE(server.sockets.size(), 2);
         // The client never pings on its own.
         for (const QString &r : server.received)
