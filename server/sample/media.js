@@ -22,15 +22,16 @@ function pictureName(id) { return `channel-${String(id).padStart(2, '0')}.png`; 
 
 function makePictures(dir, ids) {
   const args = [];
-  const font = fs.existsSync(FONT) ? ['-font', FONT] : [];
+  // Without the font, convert would fail on the labels; plain gradients still do.
+  const label = (text) => (fs.existsSync(FONT) ? ['-font', FONT, '-gravity', 'center', '-fill', 'white', '-pointsize', '56', '-annotate', '0', text] : []);
   const images = [
     ...ids.map((id) => ({ color: PALETTE[id % PALETTE.length], label: String(id), size: '240x240', file: pictureName(id) })),
     ...PROMO_IMAGES.map((file, i) => ({ color: PALETTE[(i * 3) % PALETTE.length], label: `Promo ${i + 1}`, size: '480x320', file })),
   ];
   // One convert call writes every picture: much faster than one process per file.
   for (const img of images) {
-    args.push('(', '-size', img.size, `gradient:${img.color}-#101010`, ...font, '-gravity', 'center',
-      '-fill', 'white', '-pointsize', '56', '-annotate', '0', img.label, '-write', path.join(dir, img.file), '+delete', ')');
+    args.push('(', '-size', img.size, `gradient:${img.color}-#101010`, ...label(img.label),
+      '-write', path.join(dir, img.file), '+delete', ')');
   }
   execFileSync('convert', ['-size', '1x1', 'xc:white', ...args, 'null:'], { stdio: 'pipe', timeout: 60000 });
 }

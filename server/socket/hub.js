@@ -70,7 +70,9 @@ class Hub {
     const entry = { nsp: socket.nsp.name, event, user: socket.data.user, keys };
     if (event === 'setAuthSocket') {
       const sid = keys.includes('connect.sid') ? payload['connect.sid'] : undefined;
-      entry.sid_valid = this.sessions.peerOf(sid) !== null;
+      const user = this.sessions.peerOf(sid);
+      entry.user = user;
+      entry.sid_valid = user !== null;
     } else {
       entry.payload = payload === undefined ? null : payload;
     }

@@ -68,6 +68,8 @@ test('sockets that never authorised are dropped both ways', async (t) => {
   const sink = await streamer.http('GET', '/_sink/socket?event=setAuthSocket');
   const forged = sink.data.find((e) => e.nsp === '/7' && e.sid_valid === false);
   assert.ok(forged, 'the sink records the refused authorisation');
+  assert.deepEqual(sink.data.filter((e) => e.sid_valid).map((e) => [e.nsp, e.user, e.keys]),
+    [['/7', 7, ['connect.sid']], ['/41', 7, ['connect.sid']]]);
   assert.ok(sink.data.every((e) => !JSON.stringify(e).includes(streamer.sid)), 'the sink never returns a session id');
   assert.ok(env.lines.every((l) => !l.includes(streamer.sid) && !l.includes(viewer.sid)), 'no session id in the log');
 });
