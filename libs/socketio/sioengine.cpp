@@ -420,6 +420,14 @@ void SioEngine::leave(const QString &nsp)
 
 void SioEngine::emitEvent(const QString &nsp, const QString &name, const std::vector<SioMessage::Ptr> &args)
 {
+    // The server drops the whole connection, every namespace with it, for these names.
+    static const QStringList reserved = {QStringLiteral("connect"), QStringLiteral("connect_error"),
+                                         QStringLiteral("disconnect"), QStringLiteral("disconnecting"),
+                                         QStringLiteral("newListener"), QStringLiteral("removeListener")};
+    if (reserved.contains(name)) {
+        qDebug() << "socket.io: event with a reserved name dropped";
+        return;
+    }
     Namespace &entry = ensure(nsp);
     if (entry.state == NspState::Kicked) {
         qDebug() << "socket.io: event on a namespace closed by the server dropped";

@@ -132,6 +132,8 @@ private slots:
             SioMessage::object({{"b", SioMessage::boolean(true)}, {"a", SioMessage::binary("xy")}}),
             SioMessage::boolean(false), SioMessage::null()};
         client.emit("/out", "all", all);
+        for (const char *reserved : {"connect", "connect_error", "disconnect", "disconnecting", "newListener", "removeListener"})
+            client.emit("/out", reserved, {}); // would cost the whole connection
         client.emit("/out", "none", {});
         QVERIFY(m_server.waitForCount("event", "/out", 2));
         const QList<QJsonObject> events = m_server.entries("event", "/out");
@@ -139,6 +141,10 @@ private slots:
                  QString::fromUtf8("[-7,2.5,\"é\\\"\\n\",{\"$binary\":\"AAH/\"},[1,null],{\"b\":true,\"a\":{\"$binary\":\"eHk=\"}},false,null]"));
         QCOMPARE(events[1].value("event").toString(), QString("none"));
         QCOMPARE(argsJson(events[1]), QString("[]"));
+        QTest::qWait(100);
+        QCOMPARE(m_server.entries("event", "/out").size(), 2);
+        QCOMPARE(m_server.entries("leave").size(), 0);
+        QVERIFY(client.isOpen());
     }
 
     void leavingOneNamespaceKeepsTheOthers()
