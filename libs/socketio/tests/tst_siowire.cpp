@@ -6,6 +6,9 @@
 #include "siojson.h"
 #include "siopacket.h"
 
+#include <QCryptographicHash>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QWebSocket>
 #include <QWebSocketServer>
 #include <QtTest>
@@ -267,6 +270,38 @@ private slots:
         QTRY_VERIFY(server.received.contains(R"(42/x,["small"])"));
         for (const QString &r : server.received)
             QVERIFY(!r.contains("big"));
+    }
+
+    // What a server of another Engine.IO version does: accept the upgrade, then write an
+    // HTTP error as raw bytes into the WebSocket stream.
+    void rawHttpErrorAfterTheUpgrade()
+    {
+        QTcpServer raw;
+        QVERIFY(raw.listen(QHostAddress::LocalHost, 0));
+        int connections = 0;
+        connect(&raw, &QTcpServer::newConnection, this, [&] {
+            QTcpSocket *s = raw.nextPendingConnection();
+            ++connections;
+            connect(s, &QTcpSocket::readyRead, s, [s] {
+                const QByteArray request = s->readAll();
+                const int at = request.indexOf("Sec-WebSocket-Key: ");
+                if (at < 0)
+                    return;
+                const QByteArray key = request.mid(at + 19, request.indexOf("\r\n", at) - at - 19);
+                const QByteArray accept = QCryptographicHash::hash(key + "258EAFA5-E914-47DA-95CA-C5AB0DC85B11",
+                                                                   QCryptographicHash::Sha1).toBase64();
+                s->write("HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                         "Sec-WebSocket-Accept: " + accept + "\r\n\r\n");
+                s->write("HTTP/1.1 400 Bad Request\r\nContent-Type: application/json\r\n\r\n"
+                         "{\"code\":5,\"message\":\"Unsupported protocol version\"}");
+            });
+        });
+        SioClient client;
+        client.setReconnectPolicy({-1, 100, 200, 0.5});
+        client.emit("/x", "kept", {});
+        client.connect(QStringLiteral("http://127.0.0.1:%1").arg(raw.serverPort()));
+        QTRY_VERIFY(connections >= 2); // refused cleanly, and tried again
+        QVERIFY(!client.isOpen());
     }
 
     void handshakeThatNeverComesIsAbandoned()
