@@ -26,7 +26,7 @@ module.exports = function authRoutes({ peers, sessions, tokens, hub, log }) {
     return null;
   }
 
-  router.post('/auth', wrap((req, res) => {
+  function signIn(req, res) {
     const peer = signInPeer(body(req));
     if (!peer) {
       log('auth: sign-in refused');
@@ -36,9 +36,12 @@ module.exports = function authRoutes({ peers, sessions, tokens, hub, log }) {
     setSessionCookie(res, sid);
     log('auth: signed in');
     res.json(ownView(peer, { 'connect.sid': sid, npeers: hub.roomSize(peer.id) }));
-  }));
+  }
+  router.post('/auth', wrap(signIn));
 
-  router.put('/auth/:id', requireSession, wrap((req, res) => {
+  // A record that still has its id saves with PUT; without a live session (a restarted
+  // server, a signed-out user) that is a new sign-in with the credentials it carries.
+  router.put('/auth/:id', wrap((req, res, next) => (req.user ? next() : signIn(req, res))), wrap((req, res) => {
     const id = intId(req.params.id);
     if (id !== req.user.id) return fail(res, 403, 'not your record');
     const { changes, error } = pickEditable(body(req), ['name', 'email', 'lang', 'tz', 'country', 'city', 'message', 'aboutme', 'birthday']);

@@ -20,7 +20,8 @@ module.exports = function settingsRoutes({ db, peers }) {
     if (req.params.id !== undefined && intId(req.params.id) !== req.user.id) return fail(res, 403, 'not your settings');
     const { changes, error } = pickEditable(body(req), ['category', 'ansafone', 'notification']);
     if (error) return fail(res, 400, error);
-    if (changes.category !== undefined && !category.get(changes.category)) return fail(res, 400, 'unknown category');
+    // 0 stands for "no category", what a client without the category list sends.
+    if (changes.category !== undefined && changes.category !== 0 && !category.get(changes.category)) return fail(res, 400, 'unknown category');
     res.json(view(peers.update(req.user.id, changes)));
   }
   router.get('/settings/:id', wrap((req, res) => {

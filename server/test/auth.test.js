@@ -83,6 +83,10 @@ test('the session guards every path and every user only changes their own record
   assert.equal(own.data.name, 'Vera');
   assert.equal((await viewer.http('DELETE', '/auth/41')).status, 200);
   assert.equal((await viewer.http('GET', '/lists')).status, 401, 'signed out');
+  assert.equal((await viewer.http('PUT', '/auth/41', { json: { username: 'viewer', password: 'wrong' } })).status, 401);
+  const back = await viewer.http('PUT', '/auth/41', { json: { id: 41, username: 'viewer', password: 'viewer' } });
+  assert.equal(back.status, 200, 'a save with id and no session signs in again');
+  assert.equal(typeof back.data['connect.sid'], 'string');
   assert.equal((await request(env.url, 'POST', '/auth', { json: { username: 'viewer', password: 'viewer' } })).status, 200, 'the password did not change');
 });
 
