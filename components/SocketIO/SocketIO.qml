@@ -21,9 +21,14 @@ Item {
         };
     }
 
+    // No payload, or one that JSON cannot carry, goes out as a null argument.
     function emit(nsp, event, data) {
-        var text = data === undefined ? undefined : JSON.stringify(data);
-        // No payload (or one JSON cannot carry) goes out as a null argument.
+        var text;
+        try {
+            text = data === undefined ? undefined : JSON.stringify(data);
+        } catch (e) {
+            console.log("SocketIO.emit: payload is not JSON (" + event + "), null sent");
+        }
         bridge.emit(nsp, event, text === undefined ? "" : text);
     }
 

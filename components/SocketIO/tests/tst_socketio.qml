@@ -114,13 +114,18 @@ TestCase {
         m.connect();
         m.emit("setHangupRSE");
         m.emit("setMessageES", { b: 1, a: "é\"", list: [true, null] });
-        m.emit("setCycle", (function () { var o = {}; o.self = o; return { ok: 1 }; })());
-        tryVerify(function () { return serverEntries("event", "/30").length >= 3; }, 5000);
+        var cycle = {};
+        cycle.self = cycle;
+        m.emit("setCycle", cycle);
+        m.emit("setAfter", { ok: 1 });
+        tryVerify(function () { return serverEntries("event", "/30").length >= 4; }, 5000);
         var events = serverEntries("event", "/30");
         compare(events[0].event, "setHangupRSE");
         compare(events[0].argsText, "[null]");
         compare(events[1].argsText, '[{"b":1,"a":"é\\"","list":[true,null]}]');
-        compare(events[2].argsText, '[{"ok":1}]');
+        compare(events[2].event, "setCycle");
+        compare(events[2].argsText, "[null]");
+        compare(events[3].argsText, '[{"ok":1}]');
     }
 
     function test_disconnect_leaves_one_namespace() {
