@@ -30,6 +30,12 @@ CREATE TABLE IF NOT EXISTS peers (
 CREATE TABLE IF NOT EXISTS sessions (
   sid TEXT PRIMARY KEY,
   peer_id INTEGER NOT NULL REFERENCES peers(id),
+  created_at INTEGER NOT NULL,
+  credential TEXT
+);
+CREATE TABLE IF NOT EXISTS credentials (
+  digest TEXT PRIMARY KEY,
+  peer_id INTEGER NOT NULL REFERENCES peers(id),
   created_at INTEGER NOT NULL
 );
 CREATE TABLE IF NOT EXISTS categories (

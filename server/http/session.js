@@ -21,14 +21,18 @@ function parseCookies(header) {
 class Sessions {
   constructor(db) {
     this.db = db;
-    this.insert = db.prepare('INSERT INTO sessions (sid, peer_id, created_at) VALUES (?, ?, ?)');
+    this.insert = db.prepare('INSERT INTO sessions (sid, peer_id, created_at, credential) VALUES (?, ?, ?, ?)');
     this.find = db.prepare('SELECT peer_id FROM sessions WHERE sid = ?');
+    this.credentialOf = db.prepare('SELECT credential FROM sessions WHERE sid = ?');
     this.remove = db.prepare('DELETE FROM sessions WHERE sid = ?');
+    this.forget = db.prepare('DELETE FROM credentials WHERE digest = ?');
   }
 
-  create(peerId) {
+  // `credential` is the digest of the device credential the session was opened with, if
+  // any, so signing out can revoke it.
+  create(peerId, credential = null) {
     const sid = crypto.randomBytes(24).toString('base64url');
-    this.insert.run(sid, peerId, Date.now());
+    this.insert.run(sid, peerId, Date.now(), credential);
     return sid;
   }
 
@@ -38,7 +42,11 @@ class Sessions {
     return row ? row.peer_id : null;
   }
 
-  end(sid) { this.remove.run(sid); }
+  end(sid) {
+    const row = this.credentialOf.get(sid);
+    if (row && row.credential) this.forget.run(row.credential);
+    this.remove.run(sid);
+  }
 
   middleware(peers) {
     return (req, res, next) => {

@@ -4,6 +4,7 @@ const { ownView, pickEditable } = require('../db/peers');
 const { setSessionCookie, clearSessionCookie, requireSession } = require('../http/session');
 const { body, intId, fail, wrap } = require('../http/util');
 const { NETWORK_ACCOUNTS } = require('../sample/data');
+const { Credentials } = require('../http/credentials');
 
 const NETWORKS = ['apple', 'google', 'facebook', 'phone', 'anonymous'];
 
@@ -11,28 +12,35 @@ function isAnonymous(b) {
   return b.anonymous === true || b.network === 'anonymous' || b.source === 'anonymous';
 }
 
-module.exports = function authRoutes({ peers, sessions, tokens, hub, log }) {
+module.exports = function authRoutes({ peers, sessions, tokens, hub, log, db }) {
   const router = express.Router();
+  const credentials = new Credentials(db);
 
-  // The peer a sign-in request names: a web token (sent as the password), a user name
-  // with its password, or an explicit anonymous sign-in that makes a fresh guest.
+  // The peer a sign-in request names: a fresh web token (sent as the password), the
+  // device credential such a token became, a user name with its password, or an explicit
+  // anonymous sign-in that makes a fresh guest.
   function signInPeer(b) {
     const grant = tokens.redeem(b.password);
-    if (grant) return grant.network === 'anonymous' ? peers.createGuest() : peers.byUsername(grant.username);
-    if (typeof b.username === 'string' && b.username !== '' && typeof b.password === 'string' && b.password !== '') {
-      return peers.verify(b.username, b.password);
+    if (grant) {
+      const peer = grant.network === 'anonymous' ? peers.createGuest() : peers.byUsername(grant.username);
+      return peer ? { peer, credential: credentials.bind(b.password, peer.id) } : null;
     }
-    if (isAnonymous(b)) return peers.createGuest();
+    const known = credentials.check(b.password);
+    if (known) return { peer: peers.byId(known.peerId), credential: known.digest };
+    if (typeof b.username === 'string' && b.username !== '' && typeof b.password === 'string' && b.password !== '') {
+      return { peer: peers.verify(b.username, b.password) };
+    }
+    if (isAnonymous(b)) return { peer: peers.createGuest() };
     return null;
   }
 
   function signIn(req, res) {
-    const peer = signInPeer(body(req));
+    const { peer, credential } = signInPeer(body(req)) || {};
     if (!peer) {
       log('auth: sign-in refused');
       return fail(res, 401, 'invalid credentials');
     }
-    const sid = sessions.create(peer.id);
+    const sid = sessions.create(peer.id, credential || null);
     setSessionCookie(res, sid);
     log('auth: signed in');
     res.json(ownView(peer, { 'connect.sid': sid, npeers: hub.roomSize(peer.id) }));

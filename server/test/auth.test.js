@@ -34,11 +34,21 @@ test('sign-in kinds and refusals', async (t) => {
     assert.match(res.headers.get('set-cookie'), new RegExp(`^connect\\.sid=${res.data['connect.sid']};.*HttpOnly`));
   }
 
-  // Web tokens: URL-safe, no "=", single use, short-lived.
+  // Web tokens: URL-safe, no "=", short-lived tickets. The first sign-in binds a token to
+  // its peer as the device credential that the client keeps as its password; signing out
+  // revokes it.
   const tokens = await Promise.all(['apple', 'google', 'facebook', 'phone', 'anonymous'].map(token));
   for (const tk of tokens) assert.match(tk, /^[A-Za-z0-9_-]{20,}$/);
-  assert.equal((await post({ password: tokens[1] })).status, 200);
-  assert.equal((await post({ password: tokens[1] })).status, 401, 'a token works once');
+  const first = await post({ password: tokens[1] });
+  assert.equal(first.status, 200);
+  const restart = await post({ username: '', password: tokens[1] });
+  assert.equal(restart.status, 200, 'the next start signs in with the kept token');
+  assert.equal(restart.data.id, first.data.id);
+  const guestA = await post({ password: tokens[4] });
+  assert.equal((await post({ password: tokens[4] })).data.id, guestA.data.id, 'an anonymous token keeps its guest');
+  const cookie = restart.headers.get('set-cookie').split(';')[0];
+  assert.equal((await request(env.url, 'DELETE', `/auth/${restart.data.id}`, { cookie })).status, 200);
+  assert.equal((await post({ password: tokens[1] })).status, 401, 'signing out revokes the token');
   const late = await token('google');
   await settle(400);
   assert.equal((await post({ password: late })).status, 401, 'an expired token is refused');
