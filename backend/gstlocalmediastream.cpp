@@ -110,6 +110,7 @@ bool GstLocalMediaStream::open()
     if (m_pipeline || !GstRuntime::ensure())
         return m_pipeline != nullptr;
     m_pipeline = gst_pipeline_new("capture");
+    GstRuntime::trackPipeline(m_pipeline);
     struct Branch { bool on; bool video; };
     for (const Branch &branch : { Branch { m_spec.video, true }, Branch { m_spec.audio, false } }) {
         if (!branch.on)

@@ -51,6 +51,7 @@ bool GstPeerConnection::ensurePipeline()
     }
     ++m_generation;
     m_pipeline = gst_pipeline_new("connection");
+    GstRuntime::trackPipeline(m_pipeline);
     g_object_set(m_webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE,
                  "latency", guint(GstRuntime::rtpLatencyMs()), nullptr);
     gst_bin_add(GST_BIN(m_pipeline), m_webrtc);

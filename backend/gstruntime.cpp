@@ -1,5 +1,6 @@
 #include "gstruntime.h"
 
+#include <QAtomicInt>
 #include <QDebug>
 #include <QMutex>
 #include <QMutexLocker>
@@ -54,6 +55,19 @@ QByteArray audioSinkFactory()
         chosen = "fakesink";
     }
     return chosen;
+}
+
+static QAtomicInt s_livePipelines;
+
+void trackPipeline(GstElement *pipeline)
+{
+    s_livePipelines.ref();
+    g_object_weak_ref(G_OBJECT(pipeline), [](gpointer, GObject *) { s_livePipelines.deref(); }, nullptr);
+}
+
+int livePipelines()
+{
+    return s_livePipelines.loadRelaxed();
 }
 
 int rtpLatencyMs()

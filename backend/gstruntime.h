@@ -11,6 +11,9 @@ bool ensure();
 bool forceTestSources();
 // Element that plays received sound; falls back to a silent sink when it cannot open.
 QByteArray audioSinkFactory();
+// Counts a pipeline until GStreamer finalises it: a check that closing frees everything.
+void trackPipeline(struct _GstElement *pipeline);
+int livePipelines();
 // Jitter-buffer latency of received media in milliseconds.
 int rtpLatencyMs();
 }

@@ -1,6 +1,7 @@
 #include "gstwebrtcplugin.h"
 #include "gstpeerconnection.h"
 #include "gstremotemediastream.h"
+#include "gstruntime.h"
 
 GstWebRTCPlugin::GstWebRTCPlugin(QObject *parent)
     : RTCPeerConnectionPluginInterface(parent)
@@ -36,4 +37,9 @@ int GstWebRTCPlugin::collect()
         }
     }
     return freed;
+}
+
+int GstWebRTCPlugin::livePipelines() const
+{
+    return GstRuntime::livePipelines();
 }

@@ -10,6 +10,7 @@ class GstWebRTCPlugin : public RTCPeerConnectionPluginInterface
     Q_OBJECT
     Q_PLUGIN_METADATA(IID "com.mirava.RTCPeerConnectionPluginInterface/1.0")
     Q_INTERFACES(RTCPeerConnectionPluginInterface)
+    Q_PROPERTY(int livePipelines READ livePipelines)
 public:
     explicit GstWebRTCPlugin(QObject *parent = nullptr);
     ~GstWebRTCPlugin() override;
@@ -18,6 +19,8 @@ public:
 
     // Frees every connection whose owner has gone (nothing is connected to it).
     Q_INVOKABLE int collect();
+    // Connection and capture pipelines GStreamer has not finalised yet.
+    int livePipelines() const;
 
 private:
     QTimer m_collector;
