@@ -64,6 +64,7 @@ function ensureMedia(cacheRoot, channelIds) {
       }
     }
     fs.writeFileSync(path.join(work, 'complete'), `${new Date().toISOString()} ${os.hostname()}\n`);
+    fs.chmodSync(work, 0o755);
     try {
       fs.renameSync(work, target);
     } catch {
