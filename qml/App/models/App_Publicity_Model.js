@@ -48,7 +48,7 @@ function (_, App_Base_Record, Attachment_Record_Model) {
                     return;
                 if (request.status < 200 || request.status >= 300)
                     console.log(self.TAG + ".download: " + address + " answered " + request.status);
-                var file = new window.File();
+                var file = new File();
                 var stored = file.write(request.response, "");
                 self.set({ origin: address, path: "file:" + stored.path });
                 self.source = self.get("path");

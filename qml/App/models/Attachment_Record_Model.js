@@ -45,7 +45,7 @@ define(["underscore", "jquery", "App/models/App_Base_Record"], function (_, $, A
         },
 
         submitForm: function (verb) {
-            var form = new window.FormData();
+            var form = new FormData();
             _.each(this.toJSON(), function (value, key) {
                 form.append(key, value);
             });

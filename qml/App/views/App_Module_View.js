@@ -71,7 +71,11 @@ define(["underscore", "backbone"], function (_, Backbone) {
                 // Take the page and what lies above it off the stack before it goes.
                 if (this.inStack()) {
                     window.stackView.pop(this.page, IMMEDIATE);
-                    window.stackView.pop(IMMEDIATE);
+                    // The stack keeps its last page on pop(); a bottom page needs clear().
+                    if (window.stackView.depth > 1)
+                        window.stackView.pop(IMMEDIATE);
+                    else
+                        window.stackView.clear(IMMEDIATE);
                 }
                 this.page.destroy();
             }

@@ -146,7 +146,7 @@ Item {
         horizontalAlignment: Text.AlignHCenter
         textFormat: Text.StyledText
         linkColor: "#fcfcfc"
-        text: qsTrId("auth.index.agree").arg(page.view ? page.view.appmodel.get("web_url") : "")
+        text: qsTrId("auth.index.agree").replace(/%1/g, page.view ? page.view.appmodel.get("web_url") : "")
         onLinkActivated: Qt.openUrlExternally(link)
     }
 

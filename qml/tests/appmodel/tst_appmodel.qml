@@ -16,7 +16,7 @@ TestCase {
 
     property var view: null
     property var libs: ({})
-    property var left: []
+    property var leftNamespaces: []
 
     FakeBridge { id: bridge }
 
@@ -36,7 +36,7 @@ TestCase {
 
     function newAppModel(overrides) {
         var config = libs._.extend({}, Config.config["App/views/App_Index_view"],
-                                   { url: serverUrl, request_timeout: 5000 }, overrides || {});
+                                   { url: serverUrl, media_host: serverUrl, request_timeout: 5000 }, overrides || {});
         var root = new libs.App_Index_View({}, config);
         test.view = root;
         return root.model;
@@ -68,7 +68,7 @@ TestCase {
             connect: function (url) { return socketio.connect(url); },
             emit: function (nsp, event, data) { return socketio.emit(nsp, event, data); },
             on: function (nsp, event, callback) { return socketio.on(nsp, event, callback); },
-            disconnect: function (nsp) { left.push(nsp); return socketio.disconnect(nsp); }
+            disconnect: function (nsp) { test.leftNamespaces.push(nsp); return socketio.disconnect(nsp); }
         };
     }
 
@@ -127,6 +127,8 @@ TestCase {
 
     function test_peer_lookups() {
         var appmodel = newAppModel();
+        var auth = signIn(appmodel, "viewer", "viewer");
+        tryVerify(function () { return appmodel.peers.hasSupplier(); }, 5000);
         var asked = [];
         var none = appmodel.peers.getModel({ username: "nobody" }, function (error, peer) { asked.push([error, peer]); });
         compare(asked, [[true, null]], "no id: answered at once, nothing loaded");
@@ -140,6 +142,7 @@ TestCase {
         compare(appmodel.peers.where({ id: 7 }).length, 1);
         verify(results[0].connection, "an added peer is connected");
         appmodel.peers.reset();
+        auth.destroy();
     }
 
     function test_selection() {
@@ -186,14 +189,14 @@ TestCase {
         tryVerify(function () { return appmodel.peers.get(7); }, 5000);
         var joined = appmodel.peers.pluck("id").map(function (id) { return "/" + id; }).sort();
 
-        test.left = [];
+        test.leftNamespaces = [];
         var signedOut = false;
         auth.on("signedOut", function () { signedOut = true; });
         appmodel.modules.home.destroy();
         auth.logout();
         tryVerify(function () { return signedOut; }, 5000);
         compare(appmodel.peers.length, 0);
-        compare(test.left.slice().sort(), joined, "every dropped peer left its namespace");
+        compare(test.leftNamespaces.slice().sort(), joined, "every dropped peer left its namespace");
         compare(bridge.settings.username, "");
         compare(bridge.settings.password, "");
         compare(auth.model.get("supplier"), true, "the record is ready for the next sign-in");
