@@ -97,7 +97,8 @@ class Hub {
     this.cancelOffline(user);
     const first = this.registry.add(owner, user, socket);
     if (owner === user) this.cameOnline(user);
-    else if (first) this.announceJoin(owner, user);
+    // An owner coming back to its own channel learns who is waiting in it, too.
+    if (first) this.announceJoin(owner, user);
 
     // Events that waited for this user to join the sender's namespace.
     for (const item of this.holds.take(user, owner)) socket.emit(item.event, ...item.args);

@@ -26,8 +26,18 @@ test('joining a channel announces the newcomer to the members and the members to
   const peer = await viewer.http('GET', '/peers/7');
   assert.equal(peer.data.npeers, 2, 'two users besides the owner are in the room');
 
+  // The owner returning to its channel learns who is in it.
+  streamer.leave(7);
+  await settle(150);
+  assert.equal(guest.received('getRemovePeerSA', 7).length, 0, 'an owner never leaves its own room');
+  const back = env.client('streamer2');
+  Object.assign(back, { sid: streamer.sid, cookie: streamer.cookie });
+  await back.join(7);
+  await back.waitFor('getAddPeerSA', 7, (p) => p.data.id === 41);
+  assert.deepEqual(back.received('getAddPeerSA', 7).map((e) => e.payload.data.id).sort(), [41, 42]);
+
   viewer.leave(7);
-  await streamer.waitFor('getRemovePeerSA', 7, (p) => p.data.id === 41);
+  await back.waitFor('getRemovePeerSA', 7, (p) => p.data.id === 41);
   await guest.waitFor('getRemovePeerSA', 7, (p) => p.data.id === 41);
 });
 
