@@ -58,6 +58,18 @@ class Program:
         subprocess.run(["import", "-window", self.window(), path], check=True)
         return path
 
+    def shows(self, x, y, colour, name, timeout=10, slack=40):
+        """Whether the window's pixel at (x, y) takes the colour within the timeout."""
+        deadline = time.time() + timeout
+        seen = None
+        while time.time() < deadline:
+            seen = pixel(self.grab(os.path.join(TMP, name + ".png")), x, y)
+            if all(abs(a - b) <= slack for a, b in zip(seen, colour)):
+                return True
+            time.sleep(0.3)
+        print("%s: pixel (%d, %d) is %s, not %s" % (name, x, y, seen, colour))
+        return False
+
     def stop(self):
         if self.process.poll() is None:
             self.process.terminate()
@@ -71,10 +83,10 @@ class Program:
 
 def pixel(png, x, y):
     """The colour of one pixel as an (r, g, b) triple of 0..255."""
-    out = subprocess.run(["convert", png, "-format", "%[fx:int(255*p{%d,%d}.r)],%[fx:int(255*p{%d,%d}.g)],"
-                          "%[fx:int(255*p{%d,%d}.b)]" % (x, y, x, y, x, y), "info:"],
+    out = subprocess.run(["convert", png, "-crop", "1x1+%d+%d" % (x, y), "-depth", "8", "txt:-"],
                          capture_output=True, text=True, check=True).stdout
-    return tuple(int(v) for v in out.split(","))
+    values = out.splitlines()[-1].split("(")[1].split(")")[0].split(",")
+    return tuple(int(float(v)) for v in values[:3])
 
 
 def http(method, path, body=None):

@@ -5,16 +5,14 @@ page; a mirava://auth/<token> handed to the running program signs in, the server
 import os
 import subprocess
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from mirava_e2e import BIN, Program, http, pixel, program_args, TMP  # noqa: E402
+from mirava_e2e import Program, http, program_args  # noqa: E402
 
 TEAL = (1, 168, 180)  # top of the introduction's gradient panel
 
-
-def near(colour, expected, slack=40):
-    return all(abs(a - b) <= slack for a, b in zip(colour, expected))
 
 
 class FirstRun(unittest.TestCase):
@@ -22,8 +20,7 @@ class FirstRun(unittest.TestCase):
         first = Program("first")
         try:
             first.wait_for("Onboarding_Index_View.render: end")
-            shot = first.grab(os.path.join(TMP, "introduction.png"))
-            self.assertTrue(near(pixel(shot, 215, 20), TEAL), "the introduction shows: %s" % (pixel(shot, 215, 20),))
+            self.assertTrue(first.shows(215, 20, TEAL, "introduction"), "the introduction shows")
             self.assertNotIn("Auth_Index_View.login:", first.text(), "no sign-in on the first run")
 
             first.click(215, 630)  # "Start now"
@@ -36,8 +33,13 @@ class FirstRun(unittest.TestCase):
             first.wait_for("Auth_Index_View.onSignedIn: end")
             self.assertNotIn(token, first.text(), "the token never reaches the log")
 
-            heard = http("GET", "/_sink/socket?event=setAuthSocket")
-            self.assertTrue(any(entry.get("sid_valid") for entry in heard), heard)
+            heard = []
+            deadline = time.time() + 10
+            while time.time() < deadline and not any(entry.get("sid_valid") for entry in heard):
+                time.sleep(0.2)
+                heard = http("GET", "/_sink/socket?event=setAuthSocket")
+            self.assertTrue(any(entry.get("sid_valid") and entry.get("nsp") == "/%s" % entry.get("user")
+                                for entry in heard), "setAuthSocket with the session on the user's namespace: %s" % heard)
         finally:
             first.stop()
 
