@@ -34,6 +34,7 @@ test('joining a channel announces the newcomer to the members and the members to
   Object.assign(back, { sid: streamer.sid, cookie: streamer.cookie });
   await back.join(7);
   await back.waitFor('getAddPeerSA', 7, (p) => p.data.id === 41);
+  await back.waitFor('getAddPeerSA', 7, (p) => p.data.id === 42);
   assert.deepEqual(back.received('getAddPeerSA', 7).map((e) => e.payload.data.id).sort(), [41, 42]);
 
   viewer.leave(7);
