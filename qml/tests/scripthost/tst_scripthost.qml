@@ -102,16 +102,44 @@ TestCase {
         compare(calls[1], ["name", "image", 'form-data; name="name"']);
     }
 
-    function test_logEvent_before_sign_in_sends_analytics_only() {
-        var peers = new libs.Backbone.Collection();
-        DOM.window.application.view = { model: new libs.Backbone.Model({ amplitude_url: serverUrl + "/2/httpapi" }) };
-        DOM.window.application.view.model.peers = peers;
-        var sent = 0;
-        var original = XMLHttpRequest.prototype.send;
+    function sinkEvents() {
+        var answer = { list: null };
+        var request = new XMLHttpRequest();
+        request.onreadystatechange = function () {
+            if (request.readyState === XMLHttpRequest.DONE)
+                answer.list = JSON.parse(request.responseText);
+        };
+        request.open("GET", serverUrl + "/_sink/amplitude");
+        request.send();
+        tryVerify(function () { return answer.list !== null; }, 3000);
+        return answer.list;
+    }
+
+    function test_logEvent_amplitude_only_with_a_signed_in_user() {
+        var Backbone = libs.Backbone;
+        var model = new Backbone.Model({ amplitude_url: serverUrl + "/2/httpapi", amplitude_api_key: "0123456789abcdef0123456789abcdef",
+                                          os: "linux", ga_session_id: "3f1c2a34-0000-4000-8000-000000000001" });
+        model.peers = new Backbone.Collection();
+        test.view = { model: model };
         analytics.events = [];
+
         DOM.logEvent("page_view");
-        compare(analytics.events, ["page_view"]);
-        DOM.window.application.view = null;
+        compare(analytics.events, ["page_view"], "analytics hears every event");
+        wait(300);
+        compare(sinkEvents().length, 0, "no Amplitude post before sign-in");
+
+        model.peers.add({ id: 21, supplier: true, country: "ES", city: "Madrid" });
+        DOM.logEvent("Auth_Index_View_login");
+        tryVerify(function () { return sinkEvents().length === 1; }, 3000);
+        var posted = sinkEvents()[0];
+        verify(posted.headers["content-type"].indexOf("application/json") === 0, posted.headers["content-type"]);
+        compare(JSON.parse(posted.body), {
+            api_key: "0123456789abcdef0123456789abcdef",
+            events: [{ platform: "linux", device_id: "3f1c2a34-0000-4000-8000-000000000001", user_id: 21,
+                       country: "ES", city: "Madrid", event_type: "Auth_Index_View_login" }]
+        });
+        compare(analytics.events, ["page_view", "Auth_Index_View_login"]);
+        test.view = null;
     }
 
     function ajaxCase(url, timeout) {
