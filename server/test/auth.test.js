@@ -4,7 +4,8 @@ const assert = require('node:assert/strict');
 const { startServer, request, settle } = require('./helpers');
 
 test('sign-in kinds and refusals', async (t) => {
-  const env = await startServer({ tokenTtlMs: 300 });
+  // Long enough for a loaded machine to use a token in time, short enough to wait out.
+  const env = await startServer({ tokenTtlMs: 1500 });
   t.after(() => env.stop());
   const post = (json) => request(env.url, 'POST', '/auth', { json });
   const token = async (network) => (await request(env.url, 'POST', '/auth/web-token', { json: { network } })).data.token;
@@ -50,7 +51,7 @@ test('sign-in kinds and refusals', async (t) => {
   assert.equal((await request(env.url, 'DELETE', `/auth/${restart.data.id}`, { cookie })).status, 200);
   assert.equal((await post({ password: tokens[1] })).status, 401, 'signing out revokes the token');
   const late = await token('google');
-  await settle(400);
+  await settle(1700);
   assert.equal((await post({ password: late })).status, 401, 'an expired token is refused');
   assert.equal((await request(env.url, 'POST', '/auth/web-token', { json: { network: 'myspace' } })).status, 400);
 

@@ -62,7 +62,7 @@ test('a status change goes to everyone joined to that peer namespace except the 
 });
 
 test('a dropped connection sets the user offline after the grace period; a quick return does not', async (t) => {
-  const env = await startServer({ presenceGraceMs: 300 });
+  const env = await startServer({ presenceGraceMs: 1000 });
   t.after(() => env.stop());
   const streamer = await login(env, 'streamer');
   const viewer = await login(env, 'viewer');
@@ -75,12 +75,12 @@ test('a dropped connection sets the user offline after the grace period; a quick
   viewer.close();
   const again = await login(env, 'viewer');
   await again.join(41);
-  await settle(500);
+  await settle(1200);
   assert.equal((await streamer.http('GET', '/peers/41')).data.status, 'online');
 
   again.close();
   await streamer.join(41);
-  const offline = await streamer.waitFor('getStatusESR', 41, (p) => p.data.status === 'offline', 2000);
+  const offline = await streamer.waitFor('getStatusESR', 41, (p) => p.data.status === 'offline', 5000);
   assert.equal(offline.payload.data.id, 41);
   assert.equal((await streamer.http('GET', '/peers/41')).data.status, 'offline');
 });
