@@ -1,0 +1,143 @@
+// Live media through the plugin and backend against a bare GStreamer pipeline doing the same
+// work in the same run: time from createOffer to the first decoded frame on loopback, and
+// CPU per 320x240 stream (sender and receiver together) at the default and a higher rate.
+// Run build/bench/bench_media (not a test); MIRAVA_BENCH_SECONDS sets the CPU window.
+#include "barepipeline.h"
+#include "rtcmediastream.h"
+#include "rtcpeerconnection.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <QtTest>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+static double cpuSeconds()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Lets the event loop run idle (no polling), so CPU figures hold only the media work.
+static void spin(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+static double median(QVector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.isEmpty() ? -1 : values.at(values.size() / 2);
+}
+
+// One sender and one receiver connection through the plugin's core class.
+struct OurPair
+{
+    std::unique_ptr<RTCPeerConnection> offerer { new RTCPeerConnection };
+    std::unique_ptr<RTCPeerConnection> answerer { new RTCPeerConnection };
+    RTCMediaStream *local = nullptr;
+    RTCMediaStream *remote = nullptr;
+
+    explicit OurPair(int frameRate)
+    {
+        QObject::connect(offerer.get(), &RTCPeerConnection::addStream, [this](RTCMediaStream *s) { local = s; });
+        QObject::connect(answerer.get(), &RTCPeerConnection::addStream, [this](RTCMediaStream *s) { remote = s; });
+        QObject::connect(offerer.get(), &RTCPeerConnection::iceCandidate, answerer.get(), &RTCPeerConnection::addIceCandidate);
+        QObject::connect(answerer.get(), &RTCPeerConnection::iceCandidate, offerer.get(), &RTCPeerConnection::addIceCandidate);
+        RTCPeerConnection *a = answerer.get();
+        QObject::connect(offerer.get(), &RTCPeerConnection::localDescription, a, [a](const QString &offer) {
+            a->setRemoteDescription(offer);
+            a->createAnswer();
+        });
+        QObject::connect(answerer.get(), &RTCPeerConnection::localDescription, offerer.get(), &RTCPeerConnection::setRemoteDescription);
+        offerer->getUserMedia(QStringLiteral("{\"audio\":true,\"video\":{\"deviceId\":\"test\",\"mandatory\":"
+                                             "{\"minWidth\":160,\"minHeight\":120,\"maxWidth\":320,\"maxHeight\":240,"
+                                             "\"minFrameRate\":1,\"maxFrameRate\":%1},\"optional\":[{\"bandwidth\":300}]}}")
+                                  .arg(frameRate));
+        QTRY_VERIFY_WITH_TIMEOUT(local, 5000);
+        offerer->addMediaStream(local);
+    }
+
+    double runUntilFirstFrame(int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        offerer->createOffer();
+        while (clock.elapsed() < timeoutMs) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+            if (remote && remote->property("frameCount").toInt() > 0)
+                return clock.nsecsElapsed() / 1e6;
+        }
+        return -1;
+    }
+
+    ~OurPair()
+    {
+        offerer->close();
+        answerer->close();
+        if (local)
+            local->stop();
+    }
+};
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    qputenv("MIRAVA_CAPTURE_SOURCE", "test");
+    const int latency = 100; // the backend's default jitter-buffer latency
+    const int runs = 5;
+    const int seconds = qEnvironmentVariableIntValue("MIRAVA_BENCH_SECONDS") > 0
+        ? qEnvironmentVariableIntValue("MIRAVA_BENCH_SECONDS") : 6;
+
+    // Both sides pay the one-time DTLS certificate generation once before measuring.
+    { BarePipeline warm(15, latency); warm.runUntilFirstFrame(5000); }
+    { OurPair warm(15); warm.runUntilFirstFrame(5000); }
+
+    QVector<double> bare, ours;
+    for (int i = 0; i < runs; ++i) {
+        { BarePipeline p(15, latency); bare.append(p.runUntilFirstFrame(5000)); }
+        spin(100);
+        { OurPair p(15); ours.append(p.runUntilFirstFrame(5000)); }
+        spin(100);
+    }
+    std::printf("time from createOffer to first decoded frame (320x240 at 15 fps, median of %d)\n", runs);
+    std::printf("  bare pipeline %8.1f ms\n  mirava        %8.1f ms\n  ratio         %8.2f\n",
+                median(bare), median(ours), median(ours) / median(bare));
+
+    for (int rate : { 2, 15 }) {
+        double bareCpu = 0, ourCpu = 0;
+        int bareFrames = 0, ourFrames = 0;
+        {
+            BarePipeline p(rate, latency);
+            p.runUntilFirstFrame(5000);
+            const int before = p.framesDecoded();
+            const double start = cpuSeconds();
+            spin(seconds * 1000);
+            bareCpu = (cpuSeconds() - start) / seconds * 100.0;
+            bareFrames = p.framesDecoded() - before;
+        }
+        spin(200);
+        {
+            OurPair p(rate);
+            p.runUntilFirstFrame(5000);
+            const int before = p.remote ? p.remote->property("frameCount").toInt() : 0;
+            const double start = cpuSeconds();
+            spin(seconds * 1000);
+            ourCpu = (cpuSeconds() - start) / seconds * 100.0;
+            ourFrames = (p.remote ? p.remote->property("frameCount").toInt() : 0) - before;
+        }
+        spin(200);
+        std::printf("CPU per 320x240 stream with sound at %d fps (sender + receiver, %% of one core, %d s)\n", rate, seconds);
+        std::printf("  bare pipeline %8.2f %%  (%d frames)\n  mirava        %8.2f %%  (%d frames)\n  ratio         %8.2f\n",
+                    bareCpu, bareFrames, ourCpu, ourFrames, ourCpu / bareCpu);
+    }
+    return 0;
+}
