@@ -8,10 +8,16 @@ function int(name, fallback) {
   return Number.isInteger(value) && value >= 0 ? value : fallback;
 }
 
+function isLoopback(host) { return /^(127\.|::1$|localhost$)/.test(host); }
+
 // Every knob comes from the environment so tests can shorten the timings.
 function loadConfig(overrides = {}) {
+  const host = process.env.HOST || '127.0.0.1';
   return {
-    host: process.env.HOST || '127.0.0.1',
+    host,
+    // The read-back of recorded requests and socket events is for tests on loopback;
+    // a server reachable from elsewhere offers it only when asked to (SINKS=1).
+    sinks: process.env.SINKS ? process.env.SINKS === '1' : isLoopback(host),
     port: int('PORT', 8080),
     dataDir: path.resolve(process.env.DATA_DIR || path.join(__dirname, 'data')),
     mediaCache: path.resolve(process.env.MEDIA_CACHE || path.join(__dirname, '.media-cache')),

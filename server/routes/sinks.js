@@ -12,11 +12,14 @@ module.exports = function sinkRoutes({ hub, config }) {
 
   function record(kind, req) {
     const list = recorded[kind];
+    // A session cookie sent along to the same host is nobody's business here.
+    const headers = { ...req.headers };
+    if (headers.cookie) headers.cookie = '[redacted]';
     list.push({
       method: req.method,
       path: req.path,
       query: req.query,
-      headers: req.headers,
+      headers,
       body: Buffer.isBuffer(req.body) ? req.body.toString('utf8') : '',
       at: Date.now(),
     });
@@ -36,6 +39,7 @@ module.exports = function sinkRoutes({ hub, config }) {
     res.status(200).json({ code: 200, events_ingested: events, payload_size_bytes: text.length, server_upload_time: Date.now() });
   });
 
+  router.use('/_sink', (req, res, next) => (config.sinks ? next() : res.status(404).json({ error: 'not found' })));
   router.get('/_sink/mp', (req, res) => res.json(recorded.mp));
   router.get('/_sink/amplitude', (req, res) => res.json(recorded.amplitude));
   router.get('/_sink/socket', (req, res) => {

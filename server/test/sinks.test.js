@@ -24,4 +24,15 @@ test('analytics sinks answer like the services and give back what they received'
   assert.equal((await fetch(`${env.url}/_sink/mp`, { method: 'DELETE' })).status, 204);
   assert.deepEqual(await (await fetch(`${env.url}/_sink/mp`)).json(), []);
   assert.ok(env.lines.every((l) => !l.includes('s3')), 'the API secret is never logged');
+
+  await fetch(`${env.url}/mp/collect`, { method: 'POST', headers: { Cookie: 'connect.sid=secret-session' }, body: '{}' });
+  const withCookie = await (await fetch(`${env.url}/_sink/mp`)).json();
+  assert.equal(withCookie[0].headers.cookie, '[redacted]');
+});
+
+test('a server reachable from elsewhere keeps its recordings to itself', async (t) => {
+  const env = await startServer({ sinks: false });
+  t.after(() => env.stop());
+  assert.equal((await fetch(`${env.url}/mp/collect`, { method: 'POST', body: '{}' })).status, 204);
+  for (const kind of ['mp', 'amplitude', 'socket']) assert.equal((await fetch(`${env.url}/_sink/${kind}`)).status, 404);
 });
