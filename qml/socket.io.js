@@ -19,7 +19,8 @@ define(["underscore", "backbone"], function (_, Backbone) {
         connect: function (uri, opts) {
             window.socketio.connect(this.get("url")).of("/" + this.get("id"));
             // The bridge holds the event until the namespace has joined.
-            // A plain closure: a function made by _.bind did not run when the host's timer fired.
+            // A plain closure: in this engine _.bind resolves to the native Function bind and
+            // binds underscore itself, so the bound callback would never run.
             var model = this;
             _.delay(function () {
                 model.emit("setAuthSocket", { "connect.sid": model.get("connect.sid") });
