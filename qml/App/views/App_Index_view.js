@@ -27,9 +27,11 @@ define(["underscore", "backbone", "App/models/App_Base_Model"], function (_, Bac
             var failure = _.isArray(data) ? _.last(data) : data;
             if (failure === "timeout") {
                 console.log(this.TAG + ".error: timeout");
-                var state = this.model.getModule("State");
-                if (state)
-                    state.show();
+                try {
+                    this.model.getModule("State").show();
+                } catch (e) {
+                    console.log(this.TAG + ".error: the connection-state screen is unavailable (" + e + ")");
+                }
             }
         },
 

@@ -145,6 +145,56 @@ TestCase {
         auth.destroy();
     }
 
+    function serverGet(path) {
+        var answer = { status: 0, body: null };
+        var request = new XMLHttpRequest();
+        request.onreadystatechange = function () {
+            if (request.readyState !== XMLHttpRequest.DONE)
+                return;
+            answer.body = request.responseText ? JSON.parse(request.responseText) : null;
+            answer.status = request.status;
+        };
+        request.open("GET", serverUrl + path);
+        request.setRequestHeader("Accept", "application/json");
+        request.send();
+        tryVerify(function () { return answer.status !== 0; }, 5000);
+        return answer;
+    }
+
+    function test_own_status_reaches_the_server() {
+        var appmodel = newAppModel();
+        var auth = signIn(appmodel, "viewer", "viewer");
+        tryVerify(function () { return appmodel.peers.hasSupplier(); }, 5000);
+        var own = appmodel.peers.getSupplier();
+        tryVerify(function () { return serverGet("/peers/" + own.id).body.status === "online"; }, 5000,
+                  "connecting the own record PATCHes its status");
+        own.set("status", "stream");
+        tryVerify(function () { return serverGet("/peers/" + own.id).body.status === "stream"; }, 5000);
+        appmodel.peers.reset();
+        auth.destroy();
+    }
+
+    function test_message_for_an_unknown_peer_loads_it_first() {
+        var appmodel = newAppModel();
+        var auth = signIn(appmodel, "viewer", "viewer");
+        tryVerify(function () { return appmodel.peers.hasSupplier(); }, 5000);
+        verify(!appmodel.peers.get(7));
+        test.view.onMessageIO({ nsp: "/7", data: ["getMessageSR", { data: { id: 900, body: "hello", res_id: 7 } }] });
+        tryVerify(function () { return appmodel.peers.get(7); }, 5000, "the peer is fetched and added");
+        var channel = appmodel.peers.get(7);
+        tryCompare(channel.messages, "length", 1, 2000);
+        compare(channel.messages.get(900).get("body"), "hello");
+        test.view.onMessageIO({ nsp: "/7", data: ["getMessageSR", { data: [{ id: 900, body: "edited" }, { id: 901 }] }] });
+        compare(channel.messages.length, 2, "merged by id");
+        compare(channel.messages.get(900).get("body"), "edited");
+        test.view.onMessageIO({ nsp: "/999999", data: ["getMessageSR", { data: { id: 1 } }] });
+        test.view.onMessageIO({ nsp: 7, data: null });
+        wait(300);
+        verify(!appmodel.peers.get(999999), "an unknown id is dropped");
+        appmodel.peers.reset();
+        auth.destroy();
+    }
+
     function test_selection() {
         var appmodel = newAppModel();
         appmodel.peers.add([{ id: 101 }, { id: 102 }, { id: 103 }]);
