@@ -20,10 +20,11 @@ def program_args(*extra):
 class Program:
     """One running Mirava with its log in a file."""
 
-    def __init__(self, name, *extra):
+    def __init__(self, name, *extra, env=None):
         self.log_path = os.path.join(TMP, name + ".log")
         self.log = open(self.log_path, "w")
-        self.process = subprocess.Popen(program_args(*extra), stdout=self.log, stderr=subprocess.STDOUT)
+        self.process = subprocess.Popen(program_args(*extra), stdout=self.log, stderr=subprocess.STDOUT,
+                                        env=dict(os.environ, **(env or {})))
 
     def text(self):
         with open(self.log_path, errors="replace") as f:
@@ -48,6 +49,13 @@ class Program:
                 return found[-1]
             time.sleep(0.2)
         raise AssertionError("no window of Mirava appeared")
+
+    def title(self):
+        return subprocess.run(["xdotool", "getwindowname", self.window()], capture_output=True, text=True).stdout.strip()
+
+    def size(self):
+        out = subprocess.run(["xdotool", "getwindowgeometry", self.window()], capture_output=True, text=True).stdout
+        return out.split("Geometry:")[1].strip()
 
     def click(self, x, y):
         window = self.window()

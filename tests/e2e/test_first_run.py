@@ -20,6 +20,8 @@ class FirstRun(unittest.TestCase):
         first = Program("first")
         try:
             first.wait_for("Onboarding_Index_View.render: end")
+            self.assertEqual(first.title(), "Mirava | Video Streaming")
+            self.assertEqual(first.size(), "430x700")
             self.assertTrue(first.shows(215, 20, TEAL, "introduction"), "the introduction shows")
             self.assertNotIn("Auth_Index_View.login:", first.text(), "no sign-in on the first run")
 
@@ -49,6 +51,16 @@ class FirstRun(unittest.TestCase):
             self.assertNotIn("Onboarding_Index_View.start", restart.text())
         finally:
             restart.stop()
+
+
+class Spanish(unittest.TestCase):
+    def test_title_is_translated(self):
+        program = Program("spanish", env={"LANG": "es_ES.UTF-8", "LC_ALL": "es_ES.UTF-8", "LANGUAGE": "es"})
+        try:
+            program.wait_for("Onboarding_Index_View.render: end")
+            self.assertEqual(program.title(), "Mirava | Vídeo en vivo")
+        finally:
+            program.stop()
 
 
 if __name__ == "__main__":
