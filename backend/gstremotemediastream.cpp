@@ -22,32 +22,35 @@ void GstRemoteMediaStream::setVolumeElement(GstElement *volume)
     if (m_volume)
         gst_object_unref(m_volume);
     m_volume = GST_ELEMENT(gst_object_ref(volume));
-    g_object_set(m_volume, "mute", !m_playing || m_ended, nullptr);
+    applyMute();
 }
 
+// With the volume lock held.
 void GstRemoteMediaStream::applyMute()
 {
-    QMutexLocker lock(&m_volumeMutex);
     if (m_volume)
         g_object_set(m_volume, "mute", !m_playing || m_ended, nullptr);
 }
 
 void GstRemoteMediaStream::end()
 {
-    m_ended = true;
     setPresenting(false);
+    QMutexLocker lock(&m_volumeMutex);
+    m_ended = true;
     applyMute();
 }
 
 void GstRemoteMediaStream::stop()
 {
-    m_playing = false;
     setPresenting(false);
+    QMutexLocker lock(&m_volumeMutex);
+    m_playing = false;
     applyMute();
 }
 
 void GstRemoteMediaStream::start()
 {
+    QMutexLocker lock(&m_volumeMutex);
     m_playing = true;
     setPresenting(!m_ended);
     applyMute();

@@ -14,6 +14,8 @@
 #include <QQuickItem>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 
 class TestMediaBridge : public QObject
@@ -27,6 +29,8 @@ private slots:
     void operationsAndSignalsCrossTheBoundary();
     void streamItemSourceRules();
     void streamItemWithoutStream();
+    void missingCameraFallsBackToTestPattern_data();
+    void missingCameraFallsBackToTestPattern();
 
 private:
     QString binDir() const { return QString::fromLocal8Bit(qgetenv("MIRAVA_BIN_DIR")); }
@@ -256,6 +260,34 @@ void TestMediaBridge::streamItemWithoutStream()
     delete gone;
     QMetaObject::invokeMethod(root.data(), "start");
     QVERIFY(!root->property("source").value<QObject *>());
+}
+
+void TestMediaBridge::missingCameraFallsBackToTestPattern_data()
+{
+    QTest::addColumn<QString>("deviceId");
+    QTest::newRow("absent device") << "/dev/video97";
+    QTest::newRow("not a device node") << "/dev/null\" ! filesrc location=/etc/passwd";
+    QTest::newRow("empty, no camera here") << "";
+}
+
+void TestMediaBridge::missingCameraFallsBackToTestPattern()
+{
+    QFETCH(QString, deviceId);
+    if (deviceId.isEmpty() && QFile::exists("/dev/video0"))
+        QSKIP("this machine has a camera");
+    QCoreApplication::setLibraryPaths({ pluginFolder("real", { binDir() + "/mediaservice/libmirava_gstwebrtc.so" }) });
+    RTCPeerConnection connection;
+    QSignalSpy streams(&connection, &RTCPeerConnection::addStream);
+    QTest::ignoreMessage(QtDebugMsg, "Camera unavailable, using the test pattern");
+    const QJsonObject video { { "mediaSource", "camera" }, { "deviceId", deviceId },
+                              { "mandatory", QJsonObject { { "maxWidth", 160 }, { "maxHeight", 120 }, { "maxFrameRate", 15 } } } };
+    connection.getUserMedia(QString::fromUtf8(QJsonDocument(QJsonObject { { "audio", false }, { "video", video } }).toJson()));
+    QTRY_COMPARE(streams.count(), 1);
+    auto *stream = streams.at(0).at(0).value<RTCMediaStream *>();
+    QVERIFY(stream->getVideoTracks());
+    QVERIFY(!stream->getAudioTracks());
+    QTRY_VERIFY(stream->property("frameCount").toInt() > 0); // the pattern runs
+    stream->stop();
 }
 
 int main(int argc, char **argv)

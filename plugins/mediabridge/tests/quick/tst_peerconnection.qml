@@ -158,5 +158,24 @@ Item {
             pair[0].close();
             pair[1].close();
         }
+
+        // The screen (the X display these tests run on) as a local stream with its preview.
+        function test_4_screen_capture_preview() {
+            var pair = makePair();
+            var before = pair[0].added.length;
+            pair[0].getUserMedia(JSON.stringify({ audio: false, video: { mediaSource: "screen", deviceId: "",
+                mandatory: { maxWidth: 320, maxHeight: 240, maxFrameRate: 5 } } }));
+            tryVerify(function () { return pair[0].added.length > before; }, 5000);
+            var screen = pair[0].added[before];
+            compare(screen.getVideoTracks(), true);
+            compare(screen.getAudioTracks(), false);
+            secondOutput.source = screen;
+            tryVerify(function () { return screen.frameCount > 1; }, 5000, "the preview shows the screen");
+            screen.stop();
+            var stopped = screen.frameCount;
+            wait(600);
+            compare(screen.frameCount, stopped, "a stopped capture sends nothing");
+            pair[0].close();
+        }
     }
 }
