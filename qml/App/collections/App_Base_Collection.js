@@ -25,6 +25,25 @@ define(["underscore", "backbone"], function (_, Backbone) {
             return found;
         },
 
+        // Lists that load: the first match, else the record read from the server and added,
+        // as callback(null, record); a failed read answers callback(true, null).
+        findOrFetch: function (attributes, callback) {
+            callback = callback || function () {};
+            var found = this.findByAttributes(attributes);
+            if (found) {
+                callback(null, found);
+                return found;
+            }
+            var self = this;
+            var Model = this.model;
+            var record = new Model(attributes, { appmodel: this.appmodel });
+            record.fetch({
+                success: function () { callback(null, self.add(record)); },
+                error: function () { callback(true, null); }
+            });
+            return null;
+        },
+
         // Makes one flag exclusive across the list: the others lose it silently and hear
         // `off`, then the changed record raises `on`.
         exclusiveFlag: function (attribute, onEvent, offEvent, everyOther) {

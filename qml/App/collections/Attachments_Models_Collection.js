@@ -6,22 +6,7 @@ function (_, App_Base_Collection, Attachment_Record_Model) {
 
         // A listed match answers at once; otherwise the attachment is read from the server.
         getModel: function (attributes, callback) {
-            callback = callback || function () {};
-            var found = this.findByAttributes(attributes);
-            if (found) {
-                callback(null, found);
-                return found;
-            }
-            var self = this;
-            var attachment = new Attachment_Record_Model(attributes, { appmodel: this.appmodel });
-            attachment.fetch({
-                success: function () {
-                    self.add(attachment);
-                    callback(null, attachment);
-                },
-                error: function () { callback(true, null); }
-            });
-            return null;
+            return this.findOrFetch(attributes, callback);
         }
     });
 });

@@ -25,19 +25,7 @@ function (_, App_Base_Collection, Peer_Record_Model) {
         },
 
         getModel: function (attributes, callback) {
-            callback = callback || function () {};
-            var found = this.findByAttributes(attributes);
-            if (found) {
-                callback(null, found);
-                return found;
-            }
-            var self = this;
-            var peer = new Peer_Record_Model(attributes, { appmodel: this.appmodel });
-            peer.fetch({
-                success: function () { callback(null, self.add(peer)); },
-                error: function () { callback(true, null); }
-            });
-            return null;
+            return this.findOrFetch(attributes, callback);
         }
     });
 });
