@@ -56,9 +56,11 @@ public:
         m_mode = Rate;
         m_target = n;
         m_received = 0;
-        m_sent = std::min(window, n);
+        // The handler raises m_sent as echoes come back, so the first window is counted here.
+        const int first = std::min(window, n);
+        m_sent = first;
         const auto start = Clock::now();
-        for (int i = 0; i < m_sent; ++i)
+        for (int i = 0; i < first; ++i)
             send();
         m_done.acquire();
         return n / std::chrono::duration<double>(Clock::now() - start).count();
@@ -127,9 +129,9 @@ private:
     SioClient m_client;
     SioMessage::Ptr m_payload;
     std::atomic<int> m_mode{Rate};
-    int m_target = 0;
-    int m_received = 0;
-    int m_sent = 0;
+    std::atomic<int> m_target{0};
+    std::atomic<int> m_received{0};
+    std::atomic<int> m_sent{0};
     Clock::time_point m_t0;
     std::vector<double> m_times;
     QSemaphore m_done;

@@ -36,9 +36,15 @@ SioClient::~SioClient()
     delete m_thread;
 }
 
+// From a handler or listener (the network thread) the call runs at once, which keeps that
+// thread's calls in order and saves a trip through the event queue; the engine copes
+// with being re-entered from its own notifications.
 template<typename F> void SioClient::post(F &&f)
 {
-    QMetaObject::invokeMethod(m_engine, std::forward<F>(f), Qt::QueuedConnection);
+    if (QThread::currentThread() == m_thread)
+        f();
+    else
+        QMetaObject::invokeMethod(m_engine, std::forward<F>(f), Qt::QueuedConnection);
 }
 
 void SioClient::setOpenListener(NamespaceListener listener)
