@@ -142,13 +142,16 @@ static double firstChannel(const GstStructure *s, const char *field)
     const GValue *value = gst_structure_get_value(s, field);
     if (!value)
         return -100.0;
-    if (G_VALUE_HOLDS(value, G_TYPE_VALUE_ARRAY)) {
+    // The level element still posts GValueArray lists.
 G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+    if (G_VALUE_HOLDS(value, g_value_array_get_type())) {
         auto *array = static_cast<GValueArray *>(g_value_get_boxed(value));
         if (array && array->n_values > 0)
             return g_value_get_double(g_value_array_get_nth(array, 0));
+        return -100.0;
+    }
 G_GNUC_END_IGNORE_DEPRECATIONS
-    } else if (GST_VALUE_HOLDS_LIST(value) && gst_value_list_get_size(value) > 0) {
+    if (GST_VALUE_HOLDS_LIST(value) && gst_value_list_get_size(value) > 0) {
         return g_value_get_double(gst_value_list_get_value(value, 0));
     }
     return -100.0;

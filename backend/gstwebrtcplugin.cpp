@@ -1,7 +1,10 @@
 #include "gstwebrtcplugin.h"
+#include "gstlocalmediastream.h"
 #include "gstpeerconnection.h"
 #include "gstremotemediastream.h"
 #include "gstruntime.h"
+
+#include <QCoreApplication>
 
 GstWebRTCPlugin::GstWebRTCPlugin(QObject *parent)
     : RTCPeerConnectionPluginInterface(parent)
@@ -10,6 +13,18 @@ GstWebRTCPlugin::GstWebRTCPlugin(QObject *parent)
     // object destroyed) nothing listens to our signals and the pipeline can go.
     m_collector.setInterval(1000);
     connect(&m_collector, &QTimer::timeout, this, &GstWebRTCPlugin::collect);
+    // Pipelines still running at exit would call into a program that is being torn down.
+    if (QCoreApplication *app = QCoreApplication::instance())
+        connect(app, &QCoreApplication::aboutToQuit, this, &GstWebRTCPlugin::shutdown);
+}
+
+void GstWebRTCPlugin::shutdown()
+{
+    m_collector.stop();
+    for (GstPeerConnection *connection : findChildren<GstPeerConnection *>(QString(), Qt::FindDirectChildrenOnly))
+        connection->close();
+    for (GstLocalMediaStream *stream : findChildren<GstLocalMediaStream *>(QString(), Qt::FindDirectChildrenOnly))
+        stream->stop();
 }
 
 GstWebRTCPlugin::~GstWebRTCPlugin() = default;

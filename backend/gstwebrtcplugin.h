@@ -23,5 +23,7 @@ public:
     int livePipelines() const;
 
 private:
+    void shutdown();
+
     QTimer m_collector;
 };
