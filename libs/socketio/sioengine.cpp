@@ -303,11 +303,9 @@ void SioEngine::onSioPacket(const SioPacket &packet, const std::vector<QByteArra
             return;
         }
         it->state = NspState::Joined;
+        // What waited goes first: the listener may send at once.
+        flush(packet.nsp, *it);
         notify(true, packet.nsp);
-        // The listener may have left the namespace.
-        it = m_namespaces.find(packet.nsp);
-        if (it != m_namespaces.end() && it->state == NspState::Joined)
-            flush(packet.nsp, *it);
         return;
     case SioPacket::Disconnect:
         if (it == m_namespaces.end() || (it->state != NspState::Joined && it->state != NspState::Joining))
