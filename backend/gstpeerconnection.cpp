@@ -290,14 +290,14 @@ void GstPeerConnection::addSendBranch(GstLocalMediaStream *stream, bool video, S
                          "encoding-params=(string)2,ssrc=(uint)%2").arg(payload).arg(ssrc);
     const QByteArray caps = video ? stream->videoCaps() : stream->audioCaps();
     const QByteArray description = video
-        ? QStringLiteral("appsrc name=src is-live=true do-timestamp=true format=time caps=\"%1\" "
+        ? QStringLiteral("appsrc name=src is-live=true do-timestamp=true format=time max-buffers=16 leaky-type=downstream caps=\"%1\" "
                          "! queue max-size-buffers=4 leaky=downstream "
                          "! vp8enc deadline=1 cpu-used=8 threads=1 end-usage=cbr target-bitrate=%2 "
                          "keyframe-max-dist=%3 error-resilient=default "
                          "! rtpvp8pay pt=%4 ssrc=%5 picture-id-mode=15-bit ! capsfilter caps=\"%6\"")
               .arg(QString::fromUtf8(caps)).arg(stream->spec().bitrateKbps * 1000)
               .arg(qMax(2, stream->spec().frameRate * 3)).arg(payload).arg(ssrc).arg(rtpCaps).toUtf8()
-        : QStringLiteral("appsrc name=src is-live=true do-timestamp=true format=time caps=\"%1\" "
+        : QStringLiteral("appsrc name=src is-live=true do-timestamp=true format=time max-buffers=16 leaky-type=downstream caps=\"%1\" "
                          "! queue max-size-buffers=8 leaky=downstream ! audioconvert ! opusenc "
                          "! rtpopuspay pt=%2 ssrc=%3 ! capsfilter caps=\"%4\"")
               .arg(QString::fromUtf8(caps)).arg(payload).arg(ssrc).arg(rtpCaps).toUtf8();
