@@ -1,11 +1,15 @@
 'use strict';
 const path = require('path');
 
-function int(name, fallback) {
+const problems = [];
+
+function int(name, fallback, max = Number.MAX_SAFE_INTEGER) {
   const raw = process.env[name];
   if (raw === undefined || raw === '') return fallback;
   const value = Number(raw);
-  return Number.isInteger(value) && value >= 0 ? value : fallback;
+  if (Number.isInteger(value) && value >= 0 && value <= max) return value;
+  problems.push(`${name} must be a whole number from 0 to ${max}`);
+  return fallback;
 }
 
 function isLoopback(host) { return /^(127\.|::1$|localhost$)/.test(host); }
@@ -18,7 +22,7 @@ function loadConfig(overrides = {}) {
     // The read-back of recorded requests and socket events is for tests on loopback;
     // a server reachable from elsewhere offers it only when asked to (SINKS=1).
     sinks: process.env.SINKS ? process.env.SINKS === '1' : isLoopback(host),
-    port: int('PORT', 8080),
+    port: int('PORT', 8080, 65535),
     dataDir: path.resolve(process.env.DATA_DIR || path.join(__dirname, 'data')),
     mediaCache: path.resolve(process.env.MEDIA_CACHE || path.join(__dirname, '.media-cache')),
     jsonLimit: int('BODY_LIMIT', 2 * 1024 * 1024),
@@ -30,6 +34,8 @@ function loadConfig(overrides = {}) {
     presenceGraceMs: int('PRESENCE_GRACE_MS', 4000),
     holdMs: int('HOLD_MS', 15000),
     holdMax: int('HOLD_MAX', 100),
+    // Wrong values are reported by the caller, which refuses to start on them.
+    problems: problems.splice(0),
     ...overrides,
   };
 }

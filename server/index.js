@@ -3,7 +3,17 @@ const { loadConfig } = require('./config');
 const { createServer } = require('./app');
 
 const config = loadConfig();
-const server = createServer(config);
+if (config.problems.length) {
+  for (const problem of config.problems) console.error(`invalid environment: ${problem}`);
+  process.exit(1);
+}
+let server;
+try {
+  server = createServer(config);
+} catch (err) {
+  console.error(`cannot start with DATA_DIR ${config.dataDir}: ${err.message}`);
+  process.exit(1);
+}
 
 server.httpServer.on('error', (err) => {
   console.error(`cannot listen on ${config.host}:${config.port}: ${err.code || err.message}`);
