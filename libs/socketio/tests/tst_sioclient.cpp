@@ -61,12 +61,14 @@ private slots:
     void eventsBeforeTheJoinGoOutInOrder()
     {
         SioClient client;
+        // A listener that sends at once still comes after what waited.
+        client.setOpenListener([&client](const QString &nsp) { client.emit(nsp, "seq", {SioMessage::integer(50)}); });
         for (int i = 0; i < 50; ++i)
             client.emit("/q", "seq", {SioMessage::integer(i)});
         client.connect(m_server.url());
-        QVERIFY(m_server.waitForCount("event", "/q", 50));
+        QVERIFY(m_server.waitForCount("event", "/q", 51));
         const QList<QJsonObject> events = m_server.entries("event", "/q");
-        for (int i = 0; i < 50; ++i)
+        for (int i = 0; i < 51; ++i)
             QCOMPARE(events[i].value("args").toArray().at(0).toInt(), i);
         QCOMPARE(m_server.entries("join", "/q").size(), 1);
     }
