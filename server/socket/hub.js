@@ -24,7 +24,7 @@ class Hub {
     this.offlineTimers = new Map();
     this.bySid = new Map();
 
-    const nsps = io.of(/^\/\d{1,15}$/);
+    const nsps = io.of(/^\/[1-9]\d{0,14}$/);
     nsps.use((socket, next) => {
       if (!this.peers.byId(Number(socket.nsp.name.slice(1)))) return next(new Error('unknown peer'));
       next();

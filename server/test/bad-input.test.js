@@ -80,6 +80,7 @@ test('odd socket packets are dropped without harm', async (t) => {
     [['getHangupRSE', undefined], ['getDialerRSE', { dialer: { emit: 7, receive: 41 } }]],
     'only the well-formed events went through, an event without payload included');
   await assert.rejects(viewer.join(999999), /unknown peer/, 'a namespace of no peer is refused');
+  await assert.rejects(viewer.join('007'), /Invalid namespace/, 'one spelling per peer');
   assert.equal((await viewer.http('GET', '/peers/7')).status, 200, 'the server is still serving');
 });
 
