@@ -64,7 +64,10 @@ function attach(nsp) {
     });
 }
 attach(io.of("/"));
-attach(io.of(/^\/.+$/));
+const dynamic = io.of(/^\/.+$/);
+// "/denied" is refused the way an authorising middleware refuses.
+dynamic.use((socket, next) => (socket.nsp.name === "/denied" ? next(new Error("not authorized")) : next()));
+attach(dynamic);
 
 function socketsOf(name) {
     const nsp = io._nsps.get(name);

@@ -168,6 +168,22 @@ private slots:
         QCOMPARE(m_server.entries("leave", "/2").size(), 0);
     }
 
+    void refusedNamespaceLeavesTheRestAlone()
+    {
+        SioClient client;
+        Recorder rec;
+        rec.attach(client);
+        client.emit("/denied", "waits", {});
+        client.on("/ok", "x", rec.handler());
+        client.connect(m_server.url());
+        QTRY_COMPARE(rec.opened(), QStringList{"/ok"});
+        client.emit("/ok", "after", {});
+        QVERIFY(m_server.waitForCount("event", "/ok", 1));
+        QCOMPARE(m_server.entries("join", "/denied").size(), 0);
+        QCOMPARE(m_server.entries("event", "/denied").size(), 0);
+        QVERIFY(client.isOpen());
+    }
+
     // The server goes away and comes back on the same port: the client reconnects within
     // the first back-off step (5 s +-50 %), joins again, sends what was queued meanwhile,
     // and does not join a namespace the server had closed.
