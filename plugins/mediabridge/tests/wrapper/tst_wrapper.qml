@@ -78,6 +78,7 @@ TestCase {
         a.addStream(local);
         a.createOffer();
         tryVerify(function () { return seen.remotes.length === 1; }, 5000, "onaddstream gets the remote stream");
+        tryVerify(function () { return seen.descriptions.length === 2; }, 5000);
         compare(seen.descriptions, ["offer", "answer"]);
         var remote = seen.remotes[0];
         compare(remote.hasMediaSource(), false);
