@@ -80,6 +80,24 @@ requirejs.s.contexts._.nextTick = requirejs.nextTick;
 // A module file that defines nothing (missing or broken) is an error, not an empty module.
 requirejs.config({ enforceDefine: true, waitSeconds: 0 });
 
+// The engine's Function.prototype.bind is read-only, so the utility library's own
+// `_.bind = ...` silently keeps the native one, called with the library as `this`. Give
+// the library a working bind (context first, then leading arguments) once it is defined.
+requirejs.onResourceLoad = function (context, map) {
+    if (map.id !== "underscore")
+        return;
+    var _ = context.defined.underscore;
+    if (_ && _.bind === Function.prototype.bind) {
+        Object.defineProperty(_, "bind", {
+            value: function (func, bindTo) {
+                return Function.prototype.bind.apply(func, Array.prototype.slice.call(arguments, 1));
+            },
+            writable: true,
+            configurable: true
+        });
+    }
+};
+
 requirejs.load = function (context, moduleName, url) {
     var config = (context && context.config) || {};
     var node = requirejs.createNode(config, moduleName, url);

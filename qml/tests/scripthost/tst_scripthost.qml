@@ -89,6 +89,16 @@ TestCase {
         tryCompare(flags, "fired", true, 1000);
     }
 
+    function test_underscore_bind_binds() {
+        var target = { name: "target" };
+        var bound = libs._.bind(function (a, b) { return [this.name, a, b]; }, target, 1);
+        compare(bound(2), ["target", 1, 2]);
+        var holder = { value: 5, read: function () { return this.value; } };
+        libs._.bindAll(holder, "read");
+        var read = holder.read;
+        compare(read(), 5);
+    }
+
     function test_formdata_dispositions() {
         var calls = [];
         var form = Object.create(DOM.FormData.prototype);
