@@ -177,5 +177,28 @@ Item {
             compare(screen.frameCount, stopped, "a stopped capture sends nothing");
             pair[0].close();
         }
+
+        // One capture sent on two outgoing connections, as a broadcaster does to each viewer.
+        function test_5_one_capture_two_viewers() {
+            var first = makePair();
+            var second = makePair();
+            var local = capture(first[0]);
+            first[0].addMediaStream(local);
+            second[0].addMediaStream(local);
+            first[0].createOffer();
+            second[0].createOffer();
+            tryVerify(function () { return first[1].added.length === 1 && second[1].added.length === 1; }, 5000);
+            var a = first[1].added[0], b = second[1].added[0];
+            compare(a.id, local.id);
+            compare(b.id, local.id);
+            tryVerify(function () { return a.frameCount > 3 && b.frameCount > 3; }, 10000, "both viewers decode");
+            first[0].close();
+            first[1].close();
+            var still = b.frameCount;
+            tryVerify(function () { return b.frameCount > still + 3; }, 5000, "closing one viewer leaves the other");
+            second[0].close();
+            second[1].close();
+            local.stop();
+        }
     }
 }
