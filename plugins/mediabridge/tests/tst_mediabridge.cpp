@@ -18,6 +18,8 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include <functional>
+
 class TestMediaBridge : public QObject
 {
     Q_OBJECT
@@ -31,6 +33,7 @@ private slots:
     void streamItemWithoutStream();
     void missingCameraFallsBackToTestPattern_data();
     void missingCameraFallsBackToTestPattern();
+    void badInputIsLoggedAndDropped();
 
 private:
     QString binDir() const { return QString::fromLocal8Bit(qgetenv("MIRAVA_BIN_DIR")); }
@@ -288,6 +291,41 @@ void TestMediaBridge::missingCameraFallsBackToTestPattern()
     QVERIFY(!stream->getAudioTracks());
     QTRY_VERIFY(stream->property("frameCount").toInt() > 0); // the pattern runs
     stream->stop();
+}
+
+void TestMediaBridge::badInputIsLoggedAndDropped()
+{
+    QCoreApplication::setLibraryPaths({ pluginFolder("real", { binDir() + "/mediaservice/libmirava_gstwebrtc.so" }) });
+    RTCPeerConnection connection;
+    QSignalSpy streams(&connection, &RTCPeerConnection::addStream);
+    QSignalSpy descriptions(&connection, &RTCPeerConnection::localDescription);
+    const struct { const char *log; std::function<void()> call; } cases[] = {
+        { "RTCPeerConnection.setRemoteDescription: not a session description", [&] { connection.setRemoteDescription("not json"); } },
+        { "RTCPeerConnection.setRemoteDescription: not a session description",
+          [&] { connection.setRemoteDescription("{\"type\":\"rollback\",\"sdp\":\"v=0\"}"); } },
+        { "RTCPeerConnection.setRemoteDescription: not a session description",
+          [&] { connection.setRemoteDescription("{\"type\":\"offer\",\"sdp\":42}"); } },
+        { "RTCPeerConnection.getUserMedia: constraints ask for nothing", [&] { connection.getUserMedia("{}"); } },
+        { "RTCPeerConnection.getUserMedia: constraints ask for nothing", [&] { connection.getUserMedia("[1"); } },
+        { "RTCPeerConnection.createAnswer: no remote offer", [&] { connection.createAnswer(); } },
+        { "RTCPeerConnection.addMediaStream: only local captures can be sent", [&] { connection.addMediaStream(nullptr); } },
+    };
+    for (const auto &c : cases) {
+        QTest::ignoreMessage(QtDebugMsg, c.log);
+        c.call();
+    }
+    // A candidate that would smuggle lines into the SDP is refused once it is applied.
+    connection.addIceCandidate("{\"candidate\":\"candidate:1 1 udp 1 1.2.3.4 5 typ host\\r\\na=evil\",\"sdpMLineIndex\":0}");
+    QTest::ignoreMessage(QtDebugMsg, "RTCPeerConnection.addIceCandidate: not an ICE candidate");
+    connection.setRemoteDescription(QStringLiteral("{\"type\":\"offer\",\"sdp\":\"v=0\\r\\no=- 1 0 IN IP4 0.0.0.0\\r\\n"
+                                                   "s=-\\r\\nt=0 0\\r\\n\"}"));
+    QTest::qWait(200);
+    QCOMPARE(streams.count(), 0);
+    // The connection still works afterwards.
+    connection.close();
+    connection.createOffer();
+    QTRY_COMPARE(descriptions.count(), 1);
+    connection.close();
 }
 
 int main(int argc, char **argv)
