@@ -5,7 +5,7 @@
 typedef struct _GstElement GstElement;
 
 // A stream received on a connection. The connection's pipeline decodes it; this object
-// shows the pictures and gates the sound (muted until started).
+// shows the pictures and gates the sound (stop() mutes it, start() brings it back).
 class GstRemoteMediaStream : public GstMediaStream
 {
     Q_OBJECT
@@ -27,6 +27,6 @@ private:
 
     QMutex m_volumeMutex;
     GstElement *m_volume = nullptr;
-    bool m_playing = false;
+    bool m_playing = true; // sound plays unless stopped: audio-only streams are never started
     bool m_ended = false;
 };
