@@ -21,6 +21,21 @@
 #include <gst/sdp/sdp.h>
 #include <gst/webrtc/webrtc.h>
 
+// A promise that only reports failure: webrtcbin answers bad descriptions through it.
+static GstPromise *reportingPromise(const char *what)
+{
+    return gst_promise_new_with_change_func([](GstPromise *promise, gpointer data) {
+        const GstStructure *reply = gst_promise_get_reply(promise);
+        if (reply && gst_structure_has_field(reply, "error")) {
+            GError *error = nullptr;
+            gst_structure_get(reply, "error", G_TYPE_ERROR, &error, nullptr);
+            qDebug() << static_cast<const char *>(data) << (error ? error->message : "");
+            g_clear_error(&error);
+        }
+        gst_promise_unref(promise);
+    }, const_cast<char *>(what), nullptr);
+}
+
 GstPeerConnection::GstPeerConnection(QObject *parent)
     : RTCPeerConnectionWrapperInterface(parent)
 {
@@ -224,7 +239,8 @@ void GstPeerConnection::onDescriptionCreated(const char *kind, GstPromise *promi
             emit localDescription(json);
     }, Qt::QueuedConnection);
     if (m_webrtc)
-        g_signal_emit_by_name(m_webrtc, "set-local-description", description, nullptr);
+        g_signal_emit_by_name(m_webrtc, "set-local-description", description,
+                              reportingPromise("RTCPeerConnection: the local description was refused:"));
     gst_webrtc_session_description_free(description);
 }
 
@@ -402,7 +418,8 @@ void GstPeerConnection::setRemoteDescription(const QString &json)
     const GstWebRTCSDPType type = description.type == QLatin1String("offer") ? GST_WEBRTC_SDP_TYPE_OFFER
                                                                              : GST_WEBRTC_SDP_TYPE_ANSWER;
     GstWebRTCSessionDescription *remote = gst_webrtc_session_description_new(type, sdp);
-    g_signal_emit_by_name(m_webrtc, "set-remote-description", remote, nullptr);
+    g_signal_emit_by_name(m_webrtc, "set-remote-description", remote,
+                          reportingPromise("RTCPeerConnection.setRemoteDescription: refused:"));
     gst_webrtc_session_description_free(remote);
     m_remoteSet = true;
     const QStringList pending = m_pendingCandidates;
