@@ -15,7 +15,7 @@ static QString newStreamId()
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
 }
 
-GstLocalMediaStream::GstLocalMediaStream(const GstCaptureSpec &spec, QObject *parent)
+GstLocalMediaStream::GstLocalMediaStream(const GstCaptureSettings &spec, QObject *parent)
     : GstMediaStream(newStreamId(), spec.audio, spec.video, parent)
     , m_spec(spec)
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gstcapturespec.h"
+#include "gstcapturesettings.h"
 #include "gstmediastream.h"
 
 #include <QByteArray>
@@ -15,10 +15,10 @@ class GstLocalMediaStream : public GstMediaStream
 {
     Q_OBJECT
 public:
-    GstLocalMediaStream(const GstCaptureSpec &spec, QObject *parent);
+    GstLocalMediaStream(const GstCaptureSettings &spec, QObject *parent);
     ~GstLocalMediaStream() override;
 
-    const GstCaptureSpec &spec() const { return m_spec; }
+    const GstCaptureSettings &spec() const { return m_spec; }
     QByteArray videoCaps() const;
     QByteArray audioCaps() const;
 
@@ -37,7 +37,7 @@ private:
     GstElement *makeAudioSource();
     void push(GstElement *sink, bool video);
 
-    GstCaptureSpec m_spec;
+    GstCaptureSettings m_spec;
     GstElement *m_pipeline = nullptr;
     QMutex m_tapMutex;
     QList<GstElement *> m_videoTaps;

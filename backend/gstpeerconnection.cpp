@@ -1,5 +1,5 @@
 #include "gstpeerconnection.h"
-#include "gstcapturespec.h"
+#include "gstcapturesettings.h"
 #include "gstlocalmediastream.h"
 #include "gstremotemediastream.h"
 #include "gstruntime.h"
@@ -271,7 +271,7 @@ void GstPeerConnection::createAnswer()
 void GstPeerConnection::getUserMedia(const QString &constraints)
 {
     bool ok = false;
-    const GstCaptureSpec spec = GstCaptureSpec::fromJson(constraints, &ok);
+    const GstCaptureSettings spec = GstCaptureSettings::fromJson(constraints, &ok);
     if (!ok) {
         qDebug() << "RTCPeerConnection.getUserMedia: constraints ask for nothing";
         return;

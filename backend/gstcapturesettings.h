@@ -4,7 +4,7 @@
 
 // What getUserMedia asks for, read from the browser-style constraints JSON and bounded
 // to sane values.
-struct GstCaptureSpec
+struct GstCaptureSettings
 {
     bool audio = false;
     bool video = false;
@@ -15,5 +15,5 @@ struct GstCaptureSpec
     int frameRate = 15;
     int bitrateKbps = 300;
 
-    static GstCaptureSpec fromJson(const QString &constraints, bool *ok);
+    static GstCaptureSettings fromJson(const QString &constraints, bool *ok);
 };

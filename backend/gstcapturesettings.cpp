@@ -1,4 +1,4 @@
-#include "gstcapturespec.h"
+#include "gstcapturesettings.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -30,9 +30,9 @@ static int bounded(const QJsonObject &video, const QJsonObject &mandatory, const
     return std::clamp(value, lowest, highest);
 }
 
-GstCaptureSpec GstCaptureSpec::fromJson(const QString &constraints, bool *ok)
+GstCaptureSettings GstCaptureSettings::fromJson(const QString &constraints, bool *ok)
 {
-    GstCaptureSpec spec;
+    GstCaptureSettings spec;
     QJsonParseError error {};
     const QJsonDocument doc = QJsonDocument::fromJson(constraints.toUtf8(), &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject()) {
