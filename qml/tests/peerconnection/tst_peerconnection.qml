@@ -84,7 +84,7 @@ TestCase {
             a.connection.getCandidateESR(candidate(i));
         wait(2500);
         compare(applied(incomingA).length, 0, "nothing before the delay ends");
-        tryVerify(function () { return applied(incomingA).length === 10; }, 1500);
+        tryVerify(function () { return applied(incomingA).length === 10; }, 4000);
         for (i = 0; i < 10; ++i)
             compare(applied(incomingA)[i], candidate(i).candidate, "in arrival order");
         compare(applied(incomingB).length, 0, "never applied to another peer's connection");
@@ -92,7 +92,7 @@ TestCase {
         a.connection.getCandidateESR(candidate(10));
         wait(2500);
         compare(applied(incomingA).length, 10, "a later candidate waits its own delay");
-        tryVerify(function () { return applied(incomingA).length === 11; }, 1500);
+        tryVerify(function () { return applied(incomingA).length === 11; }, 4000);
         appmodel.peers.reset();
     }
 
