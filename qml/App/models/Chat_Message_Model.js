@@ -1,6 +1,7 @@
 // One chat message. Its date arrives in UTC and is shown in the user's own time zone.
-define(["underscore", "backbone", "moment", "moment-timezone"], function (_, Backbone, moment) {
-    return Backbone.Model.extend({
+define(["underscore", "moment", "App/models/App_Base_Record", "moment-timezone"],
+function (_, moment, App_Base_Record) {
+    return App_Base_Record.extend({
         TAG: "Chat_Message_Model",
         path: "/peers/message",
         defaults: {
@@ -15,9 +16,8 @@ define(["underscore", "backbone", "moment", "moment-timezone"], function (_, Bac
         },
 
         initialize: function (attributes, options) {
-            options = options || {};
-            this.appmodel = options.appmodel || (this.collection && this.collection.appmodel);
-            this.file = options.file || null;
+            App_Base_Record.prototype.initialize.apply(this, arguments);
+            this.file = (options && options.file) || null;
             if (this.get("date"))
                 this.set("date", this.localDate(this.get("date")), { silent: true });
         },
@@ -29,10 +29,6 @@ define(["underscore", "backbone", "moment", "moment-timezone"], function (_, Bac
             if (zone && moment.tz.zone(zone))
                 date = date.tz(zone);
             return date.format("YYYY-MM-DD HH:mm A");
-        },
-
-        urlRoot: function () {
-            return this.appmodel.url() + this.path;
         }
     }, {
         SENDED: 0,

@@ -169,9 +169,13 @@ define(["underscore", "backbone", "socket.io"], function (_, Backbone, Socket_Io
             this.peer.messages.addMessages(event.data);
         },
 
+        // The list that holds this peer: announcements about peers act on it.
+        peerList: function () {
+            return this.peer.collection || this.appmodel.peers;
+        },
+
         getDialerRSE: function (event) {
-            var peers = this.peer.collection || this.appmodel.peers;
-            peers.trigger("on.get.dialer.rse", event.dialer);
+            this.peerList().trigger("on.get.dialer.rse", event.dialer);
         },
 
         getAnimationSR: function (event) {
@@ -179,13 +183,12 @@ define(["underscore", "backbone", "socket.io"], function (_, Backbone, Socket_Io
         },
 
         getAddPeerSA: function (event) {
-            var peers = this.peer.collection || this.appmodel.peers;
             if (event && event.data && event.data.id !== undefined)
-                peers.getModel(_.pick(event.data, "id"));
+                this.peerList().getModel(_.pick(event.data, "id"));
         },
 
         getRemovePeerSA: function (event) {
-            var peers = this.peer.collection || this.appmodel.peers;
+            var peers = this.peerList();
             var id = _.isObject(event.data) ? event.data.id : event.data;
             var peer = peers.get(id);
             if (peer)

@@ -1,8 +1,9 @@
 // The sign-in record. User name and password are kept between runs through the host
 // bridge, which puts the password in the platform's credential store.
-define(["underscore", "backbone"], function (_, Backbone) {
-    return Backbone.Model.extend({
+define(["underscore", "backbone", "App/models/App_Base_Record"], function (_, Backbone, App_Base_Record) {
+    return App_Base_Record.extend({
         TAG: "Auth_Record_Model",
+        path: "/auth",
         defaults: {
             name: "",
             username: "",
@@ -13,15 +14,11 @@ define(["underscore", "backbone"], function (_, Backbone) {
         },
 
         initialize: function (attributes, options) {
-            this.appmodel = options && options.appmodel;
+            App_Base_Record.prototype.initialize.apply(this, arguments);
             this.set({
                 username: window.getSetting("username"),
                 password: window.getSetting("password")
             }, { silent: true });
-        },
-
-        urlRoot: function () {
-            return this.appmodel.url() + "/auth";
         },
 
         storeCredentials: function (username, password) {
