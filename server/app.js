@@ -21,7 +21,7 @@ function createServer(config, log = (line) => console.log(line)) {
   const { db, fresh } = openDatabase(config.dataDir);
   const attachments = new Attachments(db, config.dataDir);
   if (fresh) {
-    seed(db, attachments, mediaDir);
+    seed(db, attachments, mediaDir, config.sampleChannels);
     log('sample data loaded');
   }
   const peers = new Peers(db);

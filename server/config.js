@@ -28,6 +28,7 @@ function loadConfig(overrides = {}) {
     jsonLimit: int('BODY_LIMIT', 2 * 1024 * 1024),
     uploadLimit: int('UPLOAD_LIMIT', 50 * 1024 * 1024),
     clientVersion: int('CLIENT_VERSION', 215),
+    sampleChannels: int('SAMPLE_CHANNELS', 40, 100000),
     maxChatMessages: 100,
     bannersMaxReport: 10,
     tokenTtlMs: int('TOKEN_TTL_MS', 120000),
