@@ -67,5 +67,73 @@
         <source>onboarding.index.start</source>
         <translation>Start now</translation>
     </message>
+    <message id="home.index.loading">
+        <source>home.index.loading</source>
+        <translation>Loading the main view</translation>
+    </message>
+    <message id="home.index.mychannel">
+        <source>home.index.mychannel</source>
+        <translation>My channel</translation>
+    </message>
+    <message id="home.index.settings">
+        <source>home.index.settings</source>
+        <translation>Settings</translation>
+    </message>
+    <message id="home.index.publicities">
+        <source>home.index.publicities</source>
+        <translation>Upload Video</translation>
+    </message>
+    <message id="home.index.signout">
+        <source>home.index.signout</source>
+        <translation>Sign Out</translation>
+    </message>
+    <message id="home.shelf.emptytitle">
+        <source>home.shelf.emptytitle</source>
+        <translation>No results found</translation>
+    </message>
+    <message id="home.shelf.emptymessage">
+        <source>home.shelf.emptymessage</source>
+        <translation>Try adjusting your search or filter to find what you're looking for</translation>
+    </message>
+    <message id="home.search.placeholder">
+        <source>home.search.placeholder</source>
+        <translation>Search</translation>
+    </message>
+    <message id="home.search.field.label.category">
+        <source>home.search.field.label.category</source>
+        <translation>Category</translation>
+    </message>
+    <message id="home.search.field.label.stream">
+        <source>home.search.field.label.stream</source>
+        <translation>Stream</translation>
+    </message>
+    <message id="home.search.field.label.online">
+        <source>home.search.field.label.online</source>
+        <translation>Online</translation>
+    </message>
+    <message id="home.search.field.label.private">
+        <source>home.search.field.label.private</source>
+        <translation>Private</translation>
+    </message>
+    <message id="home.search.field.label.censure">
+        <source>home.search.field.label.censure</source>
+        <translation>Censure</translation>
+    </message>
+    <message id="home.search.field.label.offline">
+        <source>home.search.field.label.offline</source>
+        <translation>Offline</translation>
+    </message>
+    <message id="home.search.field.label.distance">
+        <source>home.search.field.label.distance</source>
+        <translation>Search distance</translation>
+    </message>
+    <message id="search.index.loading">
+        <source>search.index.loading</source>
+        <translation>Loading search settings</translation>
+    </message>
+    <message id="search.index.title">
+        <source>search.index.title</source>
+        <translation>Search</translation>
+    </message>
 </context>
 </TS>

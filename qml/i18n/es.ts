@@ -67,5 +67,73 @@
         <source>onboarding.index.start</source>
         <translation>Empezar ahora</translation>
     </message>
+    <message id="home.index.loading">
+        <source>home.index.loading</source>
+        <translation>Cargando la vista principal</translation>
+    </message>
+    <message id="home.index.mychannel">
+        <source>home.index.mychannel</source>
+        <translation>Mi canal</translation>
+    </message>
+    <message id="home.index.settings">
+        <source>home.index.settings</source>
+        <translation>Configuración</translation>
+    </message>
+    <message id="home.index.publicities">
+        <source>home.index.publicities</source>
+        <translation>Subir Video</translation>
+    </message>
+    <message id="home.index.signout">
+        <source>home.index.signout</source>
+        <translation>Salir</translation>
+    </message>
+    <message id="home.shelf.emptytitle">
+        <source>home.shelf.emptytitle</source>
+        <translation>No se encontraron resultados</translation>
+    </message>
+    <message id="home.shelf.emptymessage">
+        <source>home.shelf.emptymessage</source>
+        <translation>Intenta ajustar tu búsqueda o tus filtros para encontrar lo que buscas</translation>
+    </message>
+    <message id="home.search.placeholder">
+        <source>home.search.placeholder</source>
+        <translation>Buscar</translation>
+    </message>
+    <message id="home.search.field.label.category">
+        <source>home.search.field.label.category</source>
+        <translation>Categoria</translation>
+    </message>
+    <message id="home.search.field.label.stream">
+        <source>home.search.field.label.stream</source>
+        <translation>En vivo</translation>
+    </message>
+    <message id="home.search.field.label.online">
+        <source>home.search.field.label.online</source>
+        <translation>En linea</translation>
+    </message>
+    <message id="home.search.field.label.private">
+        <source>home.search.field.label.private</source>
+        <translation>Privados</translation>
+    </message>
+    <message id="home.search.field.label.censure">
+        <source>home.search.field.label.censure</source>
+        <translation>Censurados</translation>
+    </message>
+    <message id="home.search.field.label.offline">
+        <source>home.search.field.label.offline</source>
+        <translation>Desconectados</translation>
+    </message>
+    <message id="home.search.field.label.distance">
+        <source>home.search.field.label.distance</source>
+        <translation>Distacia de busqueda</translation>
+    </message>
+    <message id="search.index.loading">
+        <source>search.index.loading</source>
+        <translation>Cargando opciones de búsqueda</translation>
+    </message>
+    <message id="search.index.title">
+        <source>search.index.title</source>
+        <translation>Opciones de búsqueda</translation>
+    </message>
 </context>
 </TS>
