@@ -8,6 +8,7 @@ Rectangle {
     property var view: null
     property int lookupDelay: 800
     property alias search: search
+    property alias lookup: lookup
 
     function clear() { search.text = ""; }
 

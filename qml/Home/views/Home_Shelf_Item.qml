@@ -44,6 +44,7 @@ Item {
             // A picture that fails to load leaves the placeholder on view.
             Image {
                 id: photo
+                objectName: "photo"
                 anchors.fill: parent
                 source: home_shelf_item.picture
                 asynchronous: true
