@@ -39,6 +39,7 @@ define(["underscore", "backbone"], function (_, Backbone) {
                 return null;
             }
             this.el = page;
+            this.ownsPage = true;
             return page;
         },
 
@@ -60,9 +61,12 @@ define(["underscore", "backbone"], function (_, Backbone) {
                 this.el.visible = false;
         },
 
-        // Stops every subscription; the page goes with its parent.
+        // Stops every subscription and destroys the page. Pages made by script go before
+        // the page they sit in, so that none of their bindings outlives its parent.
         destroy: function () {
             this.stopListening();
+            if (this.el && this.ownsPage)
+                this.el.destroy();
             this.el = null;
         }
     });

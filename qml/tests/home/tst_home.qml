@@ -144,12 +144,7 @@ TestCase {
     }
 
     function cleanup() {
-        views.forEach(function (v) {
-            var el = v.el;
-            v.destroy();
-            if (el)
-                el.destroy();
-        });
+        views.forEach(function (v) { v.destroy(); });
         views = [];
         if (test.view) {
             for (var key in test.view.model.modules)
@@ -203,7 +198,7 @@ TestCase {
             ["longitude", "-75.1654885"], ["distance", "12000"], ["total_entries", "0"], ["stream", "true"],
             ["online", "true"], ["private", "false"], ["censure", "false"], ["offline", "false"]]);
         // Once the categories are in, they travel too, brackets encoded.
-        tryCompare(home.search.peers.smodel.get("categories"), "length", 2, 5000);
+        tryVerify(function () { return home.search.peers.smodel.get("categories").length === 2; }, 5000);
         settle(home.search.peers);
         home.search.peers.nextPage();
         settle(home.search.peers);
