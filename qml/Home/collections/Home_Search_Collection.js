@@ -96,6 +96,7 @@ function (_, Home_Checked_Collection, Peer_Record_Model, Search_Record_Model) {
             if (!(loaded < this.smodel.get("total_entries")))
                 return false;
             var self = this;
+            console.log(this.TAG + ".nextPage: page " + (page + 1));
             this.smodel.set("page", page + 1);
             this.fetch({
                 remove: false,
