@@ -55,9 +55,12 @@ ApplicationWindow {
             application.view = new App_Index_View({}, config);
             var appmodel = application.view.model;
             var results = null;
-            // The arrival of the first results answer, before anything reads it.
+            // The memory before the first page is asked for, and the arrival of the first
+            // results answer, before anything reads it.
             var fetch = Results.prototype.fetch;
             Results.prototype.fetch = function () {
+                if (!results)
+                    run.before();
                 results = this;
                 var xhr = fetch.apply(this, arguments);
                 var onChange = xhr.onreadystatechange;
@@ -76,7 +79,6 @@ ApplicationWindow {
                 run = new Measure.Run(meter, null, function () { return results.length; },
                                       function () { appmodel.modules.home.shelf.next(); },
                                       function () { return results.loading; });
-                run.before();
                 var home = appmodel.getModule("Home");
                 run.grid = home.shelf.el.grid;
             });
