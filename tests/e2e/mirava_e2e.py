@@ -66,17 +66,44 @@ class Program:
         subprocess.run(["import", "-window", self.window(), path], check=True)
         return path
 
+    def looks(self, x, y, colour, name, slack=40):
+        """Whether the window's pixel at (x, y) has the colour now."""
+        seen = pixel(self.grab(os.path.join(TMP, name + ".png")), x, y)
+        return all(abs(a - b) <= slack for a, b in zip(seen, colour)), seen
+
     def shows(self, x, y, colour, name, timeout=10, slack=40):
         """Whether the window's pixel at (x, y) takes the colour within the timeout."""
         deadline = time.time() + timeout
         seen = None
         while time.time() < deadline:
-            seen = pixel(self.grab(os.path.join(TMP, name + ".png")), x, y)
-            if all(abs(a - b) <= slack for a, b in zip(seen, colour)):
+            matches, seen = self.looks(x, y, colour, name, slack)
+            if matches:
                 return True
             time.sleep(0.3)
         print("%s: pixel (%d, %d) is %s, not %s" % (name, x, y, seen, colour))
         return False
+
+    def click_until(self, x, y, taken, still_there, timeout=30, patience=3):
+        """Clicks at (x, y) until taken() holds. A page that is drawn may not take input
+        yet (a page transition still running on a loaded machine), so a click that shows
+        no effect within the patience, while still_there() says the target is still on
+        screen, is repeated. Returns the number of clicks."""
+        deadline = time.time() + timeout
+        clicks = 0
+        while time.time() < deadline:
+            self.click(x, y)
+            clicks += 1
+            waited = time.time() + patience
+            while time.time() < min(waited, deadline):
+                if taken():
+                    return clicks
+                time.sleep(0.1)
+            if taken():
+                return clicks
+            if not still_there():
+                break
+        raise AssertionError("%d clicks at (%d, %d) were not taken; log of %s:\n%s"
+                             % (clicks, x, y, self.log_path, self.text()[-4000:]))
 
     def stop(self):
         if self.process.poll() is None:
