@@ -38,8 +38,11 @@ class Hub {
     socket.data.sid = null;
     socket.onAny((event, ...args) => {
       if (this.closed) return;
+      const ack = args.find((a) => typeof a === 'function');
       try {
-        this.onEvent(socket, event, args.filter((a) => typeof a !== 'function'));
+        const result = this.onEvent(socket, event, args.filter((a) => typeof a !== 'function'));
+        // A client that asks is told whether its session was accepted.
+        if (event === 'setAuthSocket' && ack) ack({ ok: result === true });
       } catch (err) {
         this.log(`socket: event handling failed: ${err.message}`);
       }
@@ -85,9 +88,9 @@ class Hub {
     if (user === null) {
       this.log('socket: setAuthSocket with an unknown session refused');
       this.deauthorise(socket);
-      return;
+      return false;
     }
-    if (socket.data.user === user) return;
+    if (socket.data.user === user) return true;
     this.deauthorise(socket);
     const owner = socket.data.owner;
     socket.data.user = user;
@@ -105,6 +108,7 @@ class Hub {
     if (owner === user) {
       for (const from of this.holds.sendersFor(user)) this.announce(from, user, true);
     }
+    return true;
   }
 
   deauthorise(socket) {

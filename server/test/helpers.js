@@ -93,9 +93,9 @@ class Client {
     return socket;
   }
 
-  async authorise(id, sid = this.sid) {
-    this.socket(id).emit('setAuthSocket', { 'connect.sid': sid });
-    await settle();
+  // Resolves with the server's answer ({ ok }) once it has handled the session.
+  authorise(id, sid = this.sid) {
+    return this.socket(id).timeout(5000).emitWithAck('setAuthSocket', { 'connect.sid': sid });
   }
 
   socket(id) { return this.sockets.get(`/${id}`); }
