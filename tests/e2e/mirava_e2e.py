@@ -11,6 +11,28 @@ SERVER = os.environ["MIRAVA_SERVER_URL"]
 TMP = os.environ.get("MIRAVA_TEST_TMP", "/tmp")
 
 
+def private_display():
+    """Starts an X server of the test's own and points DISPLAY at it. Other tests that
+    run alongside open windows on the shared display, which would cover the program's
+    window: grabs would read their pixels and clicks would land on them. Returns the
+    server's process, to be ended by the caller."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                               "-nolisten", "tcp"], pass_fds=(write_end,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    with os.fdopen(read_end, "rb") as announced:
+        while not number.endswith(b"\n"):
+            chunk = announced.read(1)
+            if not chunk:
+                server.kill()
+                raise AssertionError("Xvfb did not start")
+            number += chunk
+    os.environ["DISPLAY"] = ":" + number.decode().strip()
+    return server
+
+
 def program_args(*extra):
     return [BIN, "--url=" + SERVER, "--media_host=" + SERVER,
             "--amplitude_url=" + SERVER + "/2/httpapi",
@@ -100,7 +122,8 @@ class Program:
                 time.sleep(0.1)
             if taken():
                 return clicks
-            if not still_there():
+            # One grab can catch the window between two frames: ask a few times.
+            if not any(still_there() for _ in range(3)):
                 break
         raise AssertionError("%d clicks at (%d, %d) were not taken; log of %s:\n%s"
                              % (clicks, x, y, self.log_path, self.text()[-4000:]))
