@@ -207,16 +207,27 @@ TestCase {
         receiver.queueStatus(data.lookup);
         if (data.download)
             receiver.queueStatus(data.download);
-        var outcome = { loaded: null, failed: null };
-        item.load(function (loaded) { outcome.loaded = loaded; },
-                  function (failed, reason) { outcome.failed = reason; });
+        var outcome = { loaded: null, failed: null, calls: 0 };
+        var before = receiver.count;
+        var loadIt = function () {
+            item.load(function (loaded) { outcome.loaded = loaded; ++outcome.calls; },
+                      function (failed, reason) { outcome.failed = reason; ++outcome.calls; });
+        };
+        loadIt();
+        loadIt(); // while the first runs: no second download, no second answer
         tryVerify(function () { return outcome.loaded !== null || outcome.failed !== null; }, 5000,
                   "every load ends in one of its callbacks");
+        compare(outcome.calls, 1);
+        compare(receiver.count - before, data.download ? 2 : 1);
         compare(outcome.loaded !== null, data.loaded);
         compare(outcome.failed !== null, !data.loaded);
         if (data.loaded) {
             verify(item.source.indexOf("file:") === 0, item.source);
             compare(item.get("path"), item.source);
+            var again = null;
+            item.load(function (loaded) { again = loaded; });
+            compare(again, item, "a loaded item answers at once");
+            compare(receiver.count - before, 2, "without a request");
         } else {
             compare(item.source, null, "nothing is kept as the media");
             compare(item.get("path"), "");
