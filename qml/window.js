@@ -191,6 +191,24 @@ FormData.prototype.append = function (key, value) {
 FormData.prototype.submit = function (url, type) {
     return this.item.submit(url, type);
 };
+// complete(response) once the request has ended, whatever its outcome.
+FormData.prototype.onComplete = function (callback) {
+    this.item.complete.connect(callback);
+};
+// progress(sent, total) while the body goes out, when the form helper reports it; answers
+// whether it does, so callers know to show a busy state instead.
+FormData.prototype.onProgress = function (callback) {
+    var signal = this.item.progress;
+    if (!signal || typeof signal.connect !== "function")
+        return false;
+    signal.connect(callback);
+    return true;
+};
+FormData.prototype.destroy = function () {
+    if (this.item)
+        this.item.destroy();
+    this.item = null;
+};
 
 // --- media ------------------------------------------------------------------------
 

@@ -34,22 +34,63 @@ define(["underscore", "jquery", "App/models/App_Base_Record"], function (_, $, A
         sync: function (method, model, options) {
             options = options || {};
             if (method === "read" || method === "delete") {
-                options.data = _.omit(model.toJSON(), "default_file");
+                options.data = _.omit(model.toJSON(), "default_file", "datas");
                 options.emulateJSON = false;
                 options.contentType = "application/x-www-form-urlencoded";
                 if (method === "read")
                     options.url = model.isNew() ? model.urlRoot() : model.url();
                 return App_Base_Record.prototype.sync.call(this, method, model, options);
             }
-            return this.submitForm(method === "create" ? "POST" : "PUT");
+            return this.submitForm(method === "create" ? "POST" : "PUT", options);
         },
 
-        submitForm: function (verb) {
+        // Creates and updates go as one multipart form through the form helper, which hands
+        // back only the answer's text: the stored attachment (with its id) is a success,
+        // anything else a failure. Either way the caller hears it, and the stored answer is
+        // merged into the record, so a later replacement knows which file it replaces.
+        // `progress` (record, sent, total) follows the body while the helper reports it.
+        submitForm: function (verb, options) {
+            var tag = this.TAG + ".save";
+            console.log(tag + ":");
+            var self = this;
+            var succeed = options.success || function () {};
+            var fail = options.error || function () {};
+            var address = this.isNew() ? this.urlRoot() : this.url();
             var form = new FormData();
+            if (!form.item) {
+                console.log(tag + ": Error: the form helper is missing");
+                fail({ status: 0, responseText: "" });
+                return null;
+            }
             _.each(this.toJSON(), function (value, key) {
-                form.append(key, value);
+                if (value !== null && value !== undefined)
+                    form.append(key, value);
             });
-            form.submit(this.isNew() ? this.urlRoot() : this.url(), verb);
+            this.progressReported = form.onProgress(function (sent, total) {
+                self.trigger("progress", self, Number(sent), Number(total));
+            });
+            form.onComplete(function (response) {
+                form.destroy();
+                var answer = parseAnswer(response);
+                if (answer && answer.id > 0) {
+                    console.log(tag + ": end");
+                    succeed(answer);
+                } else {
+                    console.log(tag + ": Error: the server did not store the file: " + String(response).slice(0, 200));
+                    fail({ status: 0, responseText: String(response), answer: answer });
+                }
+            });
+            form.submit(address, verb);
+            return form;
         }
     });
+
+    function parseAnswer(text) {
+        try {
+            var answer = JSON.parse(text);
+            return answer !== null && typeof answer === "object" && !Array.isArray(answer) ? answer : null;
+        } catch (e) {
+            return null;
+        }
+    }
 });
