@@ -23,6 +23,7 @@ function (_, Field_Text_View, Field_Attachment_Model) {
             this.attachment = null;
             this.shown = null;       // the file the preview shows
             this.uploading = null;   // the attachment being uploaded
+            this.picked = false;     // whether the user has chosen a file in this view
         },
 
         newAttachment: function () {
@@ -57,7 +58,8 @@ function (_, Field_Text_View, Field_Attachment_Model) {
             var self = this;
             attachment.fetch({
                 success: function () {
-                    if (!(attachment.id > 0) || attachment !== self.attachment)
+                    // A file the user picked meanwhile stays in the preview.
+                    if (!(attachment.id > 0) || attachment !== self.attachment || self.picked)
                         return;
                     var file = new File();
                     file.read(attachment.path());
@@ -90,6 +92,7 @@ function (_, Field_Text_View, Field_Attachment_Model) {
                 return;
             }
             var previous = this.shown;
+            this.picked = true;
             this.update(file);
             if (record.get("name") !== null && record.get("name") !== undefined)
                 file.name = String(record.get("name"));

@@ -18,6 +18,8 @@ Field_Frame {
     property bool failed: false
     property var nameFilters: []
     property alias dialog: dialog
+    property alias image: previewImage
+    property alias video: previewVideo
 
     function render() {}
 
@@ -28,6 +30,7 @@ Field_Frame {
         anchors.centerIn: parent
 
         Image {
+            id: previewImage
             anchors.fill: parent
             visible: page.previewKind === "image"
             source: visible ? page.previewSource : ""
@@ -36,6 +39,7 @@ Field_Frame {
         }
 
         Video {
+            id: previewVideo
             anchors.fill: parent
             visible: page.previewKind === "video"
             source: visible ? page.previewSource : ""
@@ -64,22 +68,19 @@ Field_Frame {
         }
     }
 
+    // The upload's state on the label line, its progress along the bottom of the box.
+    note.text: page.uploading ? (page.progressKnown ? qsTr("Uploading %1 %").arg(Math.round(page.progress * 100)) : qsTr("Uploading"))
+                              : page.failed ? qsTr("The file could not be uploaded") : ""
+    note.color: page.failed && !page.uploading ? "#c0392b" : "#808080"
+
     ProgressBar {
         id: progressBar
-        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 4 }
+        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 2 }
+        height: 4
         visible: page.uploading
         indeterminate: !page.progressKnown
         value: page.progress
-    }
-
-    Text {
-        anchors { left: parent.left; right: parent.right; bottom: parent.bottom; margins: 4 }
-        visible: page.failed && !page.uploading
-        text: qsTr("The file could not be uploaded")
-        textFormat: Text.PlainText
-        color: "#c0392b"
-        font.pixelSize: 11
-        horizontalAlignment: Text.AlignHCenter
+        background: null
     }
 
     function pick() {

@@ -6,6 +6,8 @@ Item {
     id: frame
     property var view: null
     property alias label: labelText.text
+    // Text right-aligned on the label line (the slider's value).
+    property alias note: noteText
     property bool capitalize: true
     default property alias content: box.data
 
@@ -22,6 +24,15 @@ Item {
         font.capitalization: frame.capitalize ? Font.Capitalize : Font.MixedCase
         textFormat: Text.PlainText
         elide: Text.ElideRight
+    }
+
+    Text {
+        id: noteText
+        anchors { right: parent.right; rightMargin: 5 }
+        color: "#808080"
+        font.family: "Arial"
+        font.bold: true
+        textFormat: Text.PlainText
     }
 
     Rectangle {

@@ -6,7 +6,7 @@ import QtQuick.Controls 2.15
 Field_Frame {
     id: page
     property alias slider: slider
-    property alias valueText: valueText
+    readonly property Item valueText: note
 
     function render() {
         label = view.model.label();
@@ -25,16 +25,6 @@ Field_Frame {
 
     function showValue() {
         valueText.text = slider.value.toFixed(2) + " km";
-    }
-
-    Text {
-        id: valueText
-        parent: page
-        anchors { right: parent.right; rightMargin: 5; top: parent.top }
-        color: "#808080"
-        font.family: "Arial"
-        font.bold: true
-        textFormat: Text.PlainText
     }
 
     Slider {

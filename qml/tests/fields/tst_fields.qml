@@ -11,9 +11,11 @@ TestCase {
     width: 430
     height: 900
     when: windowShown
+    visible: true
 
     property var libs: ({})
     property var signedIn: null
+    property var forms: []
 
     QtObject {
         id: bridge
@@ -25,6 +27,17 @@ TestCase {
     Column {
         id: column
         width: test.width
+    }
+
+    Rectangle {
+        id: swatch
+        width: 240
+        height: 200
+        y: test.height - height
+        gradient: Gradient {
+            GradientStop { position: 0; color: "#2c7be5" }
+            GradientStop { position: 1; color: "#f6c343" }
+        }
     }
 
     function initTestCase() {
@@ -41,6 +54,13 @@ TestCase {
             _.extend(DOM.document, Backbone.Events);
         });
         verify(libs.Collection, "the Fields module loads");
+    }
+
+    // Views go with their forms; their pages are deleted once the test function returns.
+    function cleanup() {
+        forms.forEach(function (form) { form.reset(); });
+        forms = [];
+        tryCompare(column.children, "length", 0, 3000, "the forms are gone");
     }
 
     function request(method, path, body) {
@@ -88,11 +108,19 @@ TestCase {
         return stored.path;
     }
 
+    // A real picture: the swatch, stored as a PNG file.
+    function pictureFile() {
+        var path = pngFile(16);
+        grabImage(swatch).save(path);
+        return path;
+    }
+
     function newForm(parent, descriptions) {
         var form = new libs.Collection([], { column: column });
         descriptions.forEach(function (description) {
             form.add(description, { parent: parent });
         });
+        forms.push(form);
         return form;
     }
 
@@ -179,7 +207,7 @@ TestCase {
         compare(parent.get("distance"), 1234.5678, "not rounded");
         compare(distance.valueText.text, "1234.57 km");
 
-        form.reset();
+                form.reset();
         tryCompare(column.children, "length", 0, 2000, "a reset form takes its views away");
     }
 
@@ -199,6 +227,27 @@ TestCase {
         compare(attachment.url(), "http://u/attachment");
         attachment.set("id", 5);
         compare(attachment.path(), "http://u/attachment/5?t=77");
+    }
+
+    function test_file_preview_data() {
+        return [
+            { tag: "picture", type: "image/png", kind: "image" },
+            { tag: "video", type: "video/mp4", kind: "video" },
+            { tag: "document", type: "application/pdf", kind: "name" }
+        ];
+    }
+
+    function test_file_preview(data) {
+        var form = newForm(null, [{ name: "media", type: "file", attachment: {} }]);
+        var view = form.getView(form.getModel({ name: "media" }));
+        view.update({ path: "/nowhere/<b>a file</b>", name: "<b>a file</b>", type: data.type });
+        compare(view.el.previewKind, data.kind);
+        compare(view.el.fileName, "<b>a file</b>");
+        if (data.kind === "video") {
+            verify(view.el.video.muted);
+            compare(view.el.video.loops, -1);
+        }
+        form.reset();
     }
 
     function fileForm(parent, peerId) {
@@ -228,7 +277,9 @@ TestCase {
         verify(page.dialog.item, "the file dialog loads");
         compare(page.dialog.item.nameFilters, ["Image files (*.jpeg *.jpg *.png *.webp)"]);
 
-        var path = pngFile(600000);
+        var path = pictureFile();
+        var size = new DOM.File().read(path).size;
+        verify(size > 0);
         var events = uploadEvents(view);
         view.change(path);
         verify(page.uploading);
@@ -240,10 +291,11 @@ TestCase {
             verify(events.progress[i] >= events.progress[i - 1], "progress never goes back");
         compare(parent.get("image"), path, "the record hears the uploaded file");
         compare(page.previewKind, "image");
+        tryCompare(page.image, "status", Image.Ready, 5000, "the picked picture shows");
 
         var stored = serverAttachment(peer.id);
         compare(stored.status, 200);
-        compare(stored.body.file_size, 600000, "the whole file is at the server");
+        compare(stored.body.file_size, size, "the whole file is at the server");
         compare(stored.body.mimetype, "image/png");
         compare(view.attachment.id, stored.body.id, "the stored answer is kept for the next replacement");
 
@@ -256,7 +308,7 @@ TestCase {
         var kept = serverAttachment(peer.id);
         compare(kept.status, 200);
         compare(kept.body.id, stored.body.id, "the old file is kept");
-        compare(kept.body.file_size, 600000);
+        compare(kept.body.file_size, size);
         compare(view.attachment.id, stored.body.id);
         compare(parent.get("image"), path, "the record keeps the old file");
         compare(page.previewKind, "image", "the preview shows the old file again");
@@ -266,6 +318,7 @@ TestCase {
         var again = fileForm(parent, peer.id);
         var reopened = again.getView(again.getModel({ name: "image" }));
         tryCompare(reopened.el, "previewKind", "image", 5000);
+        tryCompare(reopened.el.image, "status", Image.Ready, 5000, "the stored picture comes back from the server");
         verify(reopened.el.previewSource.indexOf("/attachment/" + stored.body.id + "?t=") > 0);
         again.reset();
     }
