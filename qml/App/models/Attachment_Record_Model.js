@@ -44,43 +44,38 @@ define(["underscore", "jquery", "App/models/App_Base_Record"], function (_, $, A
             return this.submitForm(method === "create" ? "POST" : "PUT", options);
         },
 
-        // Creates and updates go as one multipart form through the form helper, which hands
-        // back only the answer's text: the stored attachment (with its id) is a success,
-        // anything else a failure. Either way the caller hears it, and the stored answer is
-        // merged into the record, so a later replacement knows which file it replaces.
-        // `progress` (record, sent, total) follows the body while the helper reports it.
+        // Creates and updates go as one multipart form through the form helper. Only the
+        // stored attachment (an answer with its id) is a success, whatever the helper calls
+        // it; either way the caller hears it. The stored answer is merged into the record,
+        // so a later replacement knows which file it replaces. `progress` (record, sent,
+        // total) follows the body while the helper reports it.
         submitForm: function (verb, options) {
             var tag = this.TAG + ".save";
             console.log(tag + ":");
             var self = this;
             var succeed = options.success || function () {};
-            var fail = options.error || function () {};
-            var address = this.isNew() ? this.urlRoot() : this.url();
+            var fail = function (status, response) {
+                console.log(tag + ": Error: the server did not store the file (" + status + "): " + String(response || "").slice(0, 200));
+                (options.error || function () {})({ status: status, responseText: String(response || "") });
+            };
             var form = new FormData();
-            if (!form.item) {
-                console.log(tag + ": Error: the form helper is missing");
-                fail({ status: 0, responseText: "" });
-                return null;
-            }
             _.each(this.toJSON(), function (value, key) {
                 if (value !== null && value !== undefined)
                     form.append(key, value);
             });
-            this.progressReported = form.onProgress(function (sent, total) {
-                self.trigger("progress", self, Number(sent), Number(total));
-            });
-            form.onComplete(function (response) {
-                form.destroy();
-                var answer = parseAnswer(response);
-                if (answer && answer.id > 0) {
+            form.submit(this.isNew() ? this.urlRoot() : this.url(), verb, {
+                success: function (response) {
+                    var answer = parseAnswer(response);
+                    if (!answer || !(answer.id > 0))
+                        return fail(0, response);
                     console.log(tag + ": end");
                     succeed(answer);
-                } else {
-                    console.log(tag + ": Error: the server did not store the file: " + String(response).slice(0, 200));
-                    fail({ status: 0, responseText: String(response), answer: answer });
+                },
+                error: fail,
+                progress: function (sent, total) {
+                    self.trigger("progress", self, Number(sent), Number(total));
                 }
             });
-            form.submit(address, verb);
             return form;
         }
     });

@@ -82,7 +82,7 @@ function (_, Field_Text_View, Field_Attachment_Model) {
                 return;
             }
             var file = new File();
-            if (!file.item || !file.read(path).exists) {
+            if (!file.read(path).exists) {
                 console.log(tag + ": Error: the chosen file cannot be read");
                 return;
             }
