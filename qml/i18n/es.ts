@@ -67,5 +67,17 @@
         <source>onboarding.index.start</source>
         <translation>Empezar ahora</translation>
     </message>
+    <message id="fields.file.uploading">
+        <source>fields.file.uploading</source>
+        <translation>Subiendo</translation>
+    </message>
+    <message id="fields.file.progress">
+        <source>fields.file.progress</source>
+        <translation>Subiendo %1 %</translation>
+    </message>
+    <message id="fields.file.failed">
+        <source>fields.file.failed</source>
+        <translation>No se pudo subir el archivo</translation>
+    </message>
 </context>
 </TS>

@@ -69,8 +69,8 @@ Field_Frame {
     }
 
     // The upload's state on the label line, its progress along the bottom of the box.
-    note.text: page.uploading ? (page.progressKnown ? qsTr("Uploading %1 %").arg(Math.round(page.progress * 100)) : qsTr("Uploading"))
-                              : page.failed ? qsTr("The file could not be uploaded") : ""
+    note.text: page.uploading ? (page.progressKnown ? qsTrId("fields.file.progress").arg(Math.round(page.progress * 100)) : qsTrId("fields.file.uploading"))
+                              : page.failed ? qsTrId("fields.file.failed") : ""
     note.color: page.failed && !page.uploading ? "#c0392b" : "#808080"
 
     ProgressBar {
