@@ -71,10 +71,6 @@
         <source>fields.file.uploading</source>
         <translation>Uploading</translation>
     </message>
-    <message id="fields.file.progress">
-        <source>fields.file.progress</source>
-        <translation>Uploading %1 %</translation>
-    </message>
     <message id="fields.file.failed">
         <source>fields.file.failed</source>
         <translation>The file could not be uploaded</translation>

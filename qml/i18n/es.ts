@@ -71,10 +71,6 @@
         <source>fields.file.uploading</source>
         <translation>Subiendo</translation>
     </message>
-    <message id="fields.file.progress">
-        <source>fields.file.progress</source>
-        <translation>Subiendo %1 %</translation>
-    </message>
     <message id="fields.file.failed">
         <source>fields.file.failed</source>
         <translation>No se pudo subir el archivo</translation>

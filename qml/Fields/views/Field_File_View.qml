@@ -69,7 +69,7 @@ Field_Frame {
     }
 
     // The upload's state on the label line, its progress along the bottom of the box.
-    note.text: page.uploading ? (page.progressKnown ? qsTrId("fields.file.progress").arg(Math.round(page.progress * 100)) : qsTrId("fields.file.uploading"))
+    note.text: page.uploading ? qsTrId("fields.file.uploading") + (page.progressKnown ? " " + Math.round(page.progress * 100) + " %" : "")
                               : page.failed ? qsTrId("fields.file.failed") : ""
     note.color: page.failed && !page.uploading ? "#c0392b" : "#808080"
 

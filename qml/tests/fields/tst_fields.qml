@@ -268,10 +268,16 @@ TestCase {
 
     function test_file_upload_and_failed_replacement() {
         var peer = signIn();
+        request("DELETE", "/attachment?name=image&res_model=res.partner&res_id=" + peer.id);
+        compare(serverAttachment(peer.id).status, 404, "no picture yet");
         var parent = new libs.Backbone.Model();
         var form = fileForm(parent, peer.id);
         var view = form.getView(form.getModel({ name: "image" }));
         var page = view.el;
+        var lookup = { failed: false };
+        view.attachment.on("error", function () { lookup.failed = true; });
+        tryCompare(lookup, "failed", true, 5000, "nothing to show: the lookup fails");
+        compare(page.previewKind, "", "and the preview stays empty");
         compare(page.label, "picture");
         page.dialog.active = true;
         verify(page.dialog.item, "the file dialog loads");
