@@ -44,13 +44,15 @@ TestCase {
         DOM.window.application = test;
         DOM.window.c_window = bridge;
         DOM.window.require(["underscore", "backbone", "Fields/collections/Field_Record_Collection",
-                            "Fields/models/Field_Attachment_Model", "App/models/Attachment_Record_Model"],
-                           function (_, Backbone, Collection, Field_Attachment_Model, Attachment_Record_Model) {
+                            "Fields/models/Field_Attachment_Model", "App/models/Attachment_Record_Model",
+                            "Fields/views/Field_Record_View"],
+                           function (_, Backbone, Collection, Field_Attachment_Model, Attachment_Record_Model, Field_Record_View) {
             libs._ = _;
             libs.Backbone = Backbone;
             libs.Collection = Collection;
             libs.Field_Attachment_Model = Field_Attachment_Model;
             libs.Attachment_Record_Model = Attachment_Record_Model;
+            libs.Field_Record_View = Field_Record_View;
             _.extend(DOM.document, Backbone.Events);
         });
         verify(libs.Collection, "the Fields module loads");
@@ -219,6 +221,26 @@ TestCase {
         compare(form.getModel({ name: "nothing" }, function (error, found) { answers.push([error, found]); }), null);
         compare(answers, [[null, null]]);
         form.reset();
+    }
+
+    // A page that cannot be made is left out; the view stays usable and shows nothing.
+    function test_view_without_page() {
+        var Broken = libs.Field_Record_View.text.extend({ page: "qrc:/Fields/views/No_Such_View.qml" });
+        var field = new (libs.Collection.prototype.model)({ name: "title" });
+        var view = new Broken({ model: field });
+        view.render(column);
+        compare(view.el, null);
+        compare(column.children.length, 0);
+        view.show();
+        view.hide();
+        view.destroy();
+
+        var form = newForm(null, [{ name: "title", type: "text" }]);
+        var shown = form.getView(form.getModel({ name: "title" }));
+        shown.hide();
+        verify(!shown.el.visible);
+        shown.show();
+        verify(shown.el.visible);
     }
 
     function test_attachment_paths() {
