@@ -14,6 +14,7 @@ SECRETS = {"ga_api_secret": "GA-SECRET-e2e", "amplitude_api_key": "AMPLITUDE-KEY
 STUN_PASSWORD = "STUN-PASSWORD-e2e"
 ICE = json.dumps({"ice_servers": [{"urls": "stun:127.0.0.1:3478", "username": "e2e", "password": STUN_PASSWORD}]},
                  separators=(",", ":"))
+TEAL = (1, 168, 180)  # top of the introduction's gradient panel
 DEPLOYMENT = ["--%s=%s" % item for item in SECRETS.items()] + ["--json=" + ICE]
 
 
@@ -46,8 +47,16 @@ class TokenStart(unittest.TestCase):
         first = Program("introduction")
         try:
             first.wait_for("Onboarding_Index_View.render: end")
-            first.click(215, 630)  # "Start now"
-            first.wait_for("Auth_Index_View.render: end")
+            self.assertTrue(first.shows(215, 20, TEAL, "introduction"), "the introduction shows")
+            # A loaded machine may map the window after its first frame: click until it takes.
+            for attempt in range(10):
+                first.click(215, 630)  # "Start now"
+                try:
+                    first.wait_for("Auth_Index_View.render: end", timeout=2)
+                    break
+                except AssertionError:
+                    if attempt == 9:
+                        raise
         finally:
             first.stop()
         http("DELETE", "/_sink/auth")
