@@ -5,6 +5,10 @@ define(["underscore", "backbone", "socket.io"], function (_, Backbone, Socket_Io
     var CANDIDATE_DELAY = 3000;
     var OPTIONAL_PARAMETERS = { optional: [{ DtlsSrtpKeyAgreement: true }] };
 
+    // What only this client decides about a record: its identity and the interface's
+    // own flags. A peer's new attributes never carry them.
+    var LOCAL_ATTRIBUTES = ["id", "supplier", "select", "chat", "list", "sound"];
+
     var received = ["getOfferESR", "getNegotiationNeededESR", "getAnswerRSE", "getCandidateESR",
                     "getCandidateRSE", "getStatusESR", "getMessageSR", "getDialerRSE",
                     "getAnimationSR", "getAddPeerSA", "getRemovePeerSA", "getHangupRSE"];
@@ -175,7 +179,7 @@ define(["underscore", "backbone", "socket.io"], function (_, Backbone, Socket_Io
                              + this.peer.id + " dropped");
                 return;
             }
-            this.peer.set(_.omit(data, "id", "supplier"));
+            this.peer.set(_.omit(data, LOCAL_ATTRIBUTES));
             if (this.peer.get("status") !== "stream")
                 this.removeStreams();
         },

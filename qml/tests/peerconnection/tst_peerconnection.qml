@@ -194,8 +194,10 @@ TestCase {
         compare(remote.id, 42, "a peer keeps its id");
         compare(remote.get("status"), "online");
 
-        remote.connection.getStatusESR({ data: { id: 42, status: "stream", name: "Guest" } });
+        remote.connection.getStatusESR({ data: { id: 42, status: "stream", name: "Guest", select: true, supplier: true } });
         compare(remote.get("name"), "Guest", "the peer's own attributes still apply");
+        compare(remote.get("select"), false, "the interface's own flags stay");
+        compare(remote.get("supplier"), false);
         compare(remote.get("status"), "stream");
         appmodel.peers.reset();
     }
