@@ -175,8 +175,8 @@ define(["underscore", "backbone", "socket.io"], function (_, Backbone, Socket_Io
                 return;
             }
             if (data.id !== undefined && String(data.id) !== String(this.peer.id)) {
-                console.warn(this.TAG + ".getStatusESR: attributes for peer " + data.id + " on the namespace of "
-                             + this.peer.id + " dropped");
+                console.warn(this.TAG + ".getStatusESR: attributes for peer " + String(data.id).slice(0, 40)
+                             + " on the namespace of " + this.peer.id + " dropped");
                 return;
             }
             this.peer.set(_.omit(data, LOCAL_ATTRIBUTES));
