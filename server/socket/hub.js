@@ -88,7 +88,7 @@ class Hub {
 
   record(socket, event, payload, refused) {
     if (!this.sink) return;
-    const keys = payload && typeof payload === 'object' && !Array.isArray(payload) ? Object.keys(payload) : [];
+    const keys = payload && typeof payload === 'object' && !Array.isArray(payload) ? Object.keys(payload).slice(0, 20) : [];
     const entry = { nsp: socket.nsp.name, event, user: socket.data.user, keys };
     if (event === 'setAuthSocket') {
       const sid = keys.includes('connect.sid') ? payload['connect.sid'] : undefined;
