@@ -5,12 +5,11 @@ import SocketIO 1.0
 import "qrc:/window.js" as DOM
 import "qrc:/config_inc.js" as Config
 
-// A hostile second client against the signed-in program: it sends the server's own
-// announcement, message and presence kinds on the user's namespace. The server refuses
-// and records each; the user's peer list and own record stay as they were.
+// Other users, through the reference server, against the signed-in script layer: what
+// their presence does to their records, and what a hostile one cannot do.
 TestCase {
     id: test
-    name: "ForgedEvents"
+    name: "RemotePeers"
     width: 430
     height: 700
     when: windowShown
@@ -71,11 +70,53 @@ TestCase {
         return serverRequest("GET", "/_sink/socket?event=" + event).body;
     }
 
-    function test_forged_server_kinds_change_nothing() {
+    function newAppModel() {
+        // Authorisations of earlier tests would answer the waits below.
+        compare(serverRequest("DELETE", "/_sink/socket").status, 204);
         var config = libs._.extend({}, Config.config["App/views/App_Index_view"],
                                    { url: serverUrl, media_host: serverUrl, request_timeout: 5000 });
         test.view = new libs.App_Index_View({}, config);
-        var appmodel = test.view.model;
+        return test.view.model;
+    }
+
+    function authorised(nsp, user) {
+        return sinkOf("setAuthSocket").some(function (e) { return e.nsp === nsp && e.user === user && e.sid_valid; });
+    }
+
+    // The guest starts streaming and stops again: the user's record of the guest drops
+    // each stream it held with "remove", and stops it.
+    function test_peer_that_stops_streaming_leaves_no_stream() {
+        var appmodel = newAppModel();
+        var auth = appmodel.getModule("Auth");
+        auth.model.set({ username: "viewer", password: "viewer" });
+        auth.login();
+        tryVerify(function () { return appmodel.peers.hasSupplier(); }, 5000);
+        var guest = null;
+        appmodel.peers.getModel({ id: 42 }, function (error, peer) { guest = peer; });
+        tryVerify(function () { return guest !== null && authorised("/42", 41); }, 5000, "the guest's namespace is joined");
+
+        // The guest's own session from here on; the user's script layer needs no request.
+        compare(serverRequest("POST", "/auth", { username: "guest", password: "guest" }).status, 200);
+        compare(serverRequest("PATCH", "/peers/42", { status: "stream" }).status, 200);
+        tryVerify(function () { return guest.get("status") === "stream"; }, 5000, "the server says the guest streams");
+        var stopped = [];
+        function received(id) { return { id: id, stop: function () { stopped.push(id); } }; }
+        guest.streams.add({ id: "guest-camera", recordable: true }, { peer: guest, stream: received("guest-camera") });
+        guest.streams.add({ id: "guest-screen", recordable: true }, { peer: guest, stream: received("guest-screen") });
+        var removed = [];
+        guest.streams.on("remove", function (stream) { removed.push(stream.id); });
+
+        compare(serverRequest("PATCH", "/peers/42", { status: "online" }).status, 200);
+        tryVerify(function () { return guest.get("status") === "online"; }, 5000, "the server says the guest is online");
+        compare(guest.streams.length, 0, "no stream left behind");
+        compare(removed, ["guest-camera", "guest-screen"], "each stream raised remove");
+        compare(stopped, ["guest-camera", "guest-screen"], "and was stopped");
+        appmodel.peers.reset();
+        auth.destroy();
+    }
+
+    function test_forged_server_kinds_change_nothing() {
+        var appmodel = newAppModel();
         // Signed in first, so that the engine's cookie jar ends with the user's own session.
         var guest = serverRequest("POST", "/auth", { username: "guest", password: "guest" });
         compare(guest.status, 200);
@@ -85,15 +126,11 @@ TestCase {
         tryVerify(function () { return appmodel.peers.hasSupplier(); }, 5000);
         var own = appmodel.peers.getSupplier();
         compare(own.id, 41);
-        tryVerify(function () {
-            return sinkOf("setAuthSocket").some(function (e) { return e.nsp === "/41" && e.user === 41 && e.sid_valid; });
-        }, 5000, "the user's namespace is authorised");
+        tryVerify(function () { return authorised("/41", 41); }, 5000, "the user's namespace is authorised");
 
         attacker.connect(serverUrl).of("/41");
         attacker.emit("/41", "setAuthSocket", { "connect.sid": guest.body["connect.sid"] });
-        tryVerify(function () {
-            return sinkOf("setAuthSocket").some(function (e) { return e.nsp === "/41" && e.user === 42 && e.sid_valid; });
-        }, 5000, "the attacker is signed in on the user's namespace");
+        tryVerify(function () { return authorised("/41", 42); }, 5000, "the attacker is signed in on the user's namespace");
 
         var forged = [
             ["setRemovePeerSA", { data: { id: 41 } }],
