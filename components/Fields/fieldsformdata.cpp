@@ -91,6 +91,11 @@ void FieldsFormData::submit(const QString &url, const QString &method)
     const QByteArray verb = method.isEmpty() ? QByteArray("POST") : method.toUpper().toLatin1();
     QNetworkReply *reply = networkAccessManager()->sendCustomRequest(request, verb, multiPart);
     multiPart->setParent(reply);
+    connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
+        // The network layer closes with a (0, 0) report, which is no progress at all.
+        if (sent != 0 || total != 0)
+            emit progress(double(sent), double(total));
+    });
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QString response = QString::fromUtf8(reply->readAll());

@@ -21,6 +21,8 @@ public:
 signals:
     void complete(const QString &response);
     void failed(int status, const QString &response);
+    // Bytes of the body sent so far, of total (-1 while unknown).
+    void progress(double sent, double total);
 
 private:
     struct Part

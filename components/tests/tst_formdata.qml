@@ -57,6 +57,18 @@ Item {
             compare(parts[2].body, "publicity.4")
         }
 
+        function test_progressFollowsTheBody() {
+            var path = helper.writeTemp("big.bin", new Array(200001).join("x"))
+            var form = createTemporaryObject(formComponent, null)
+            form.append("datas", path, 'form-data; name="datas"; filename="big.bin"')
+            var steps = createTemporaryObject(spyComponent, null, { target: form, signalName: "progress" })
+            submitted(form, receiver.url + "/attachment", "POST")
+            verify(steps.count > 0, "progress is reported")
+            var last = steps.signalArguments[steps.count - 1]
+            verify(last[1] > 200000, "the total counts the whole body: " + last[1])
+            compare(last[0], last[1], "the last report is the whole body")
+        }
+
         function test_fileUrlValueAndMissingFile() {
             var path = helper.writeTemp("a.txt", "A")
             var form = createTemporaryObject(formComponent, null)

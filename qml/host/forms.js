@@ -46,7 +46,8 @@ FormData.prototype.append = function (key, value) {
         this.parts.push([key, value, 'form-data; name="' + key + '"']);
 };
 // One form is sent once. `callbacks` may carry success(response) and
-// error(status, response); exactly one of them runs.
+// error(status, response), exactly one of which runs, and progress(sent, total) while
+// the body goes out.
 FormData.prototype.submit = function (url, type, callbacks) {
     callbacks = callbacks || {};
     var fail = function (status, response) {
@@ -73,6 +74,8 @@ FormData.prototype.submit = function (url, type, callbacks) {
         item.destroy();
         fail(status, response);
     });
+    if (callbacks.progress)
+        item.progress.connect(callbacks.progress);
     for (var i = 0; i < this.parts.length; ++i)
         item.append(this.parts[i][0], this.parts[i][1], this.parts[i][2]);
     item.submit(url, type);
