@@ -31,7 +31,9 @@ class Hub {
     this.log = log;
     this.registry = new Registry();
     this.holds = new Holds({ ms: config.holdMs, max: config.holdMax, pairBytes: config.holdPairBytes,
-      totalBytes: config.holdBytes, log });
+      totalBytes: config.holdBytes, log, now: config.clock });
+    // The presence grace timers; tests hand in timers they fire themselves.
+    this.timers = config.timers || { setTimeout, clearTimeout };
     // Nothing is kept when the read-back is off.
     this.sink = config.sinks ? new SocketSink(config.sinkBytes) : null;
     this.offlineTimers = new Map();
@@ -233,7 +235,7 @@ class Hub {
 
   scheduleOffline(user) {
     this.cancelOffline(user);
-    const timer = setTimeout(() => {
+    const timer = this.timers.setTimeout(() => {
       this.offlineTimers.delete(user);
       if (this.registry.online(user)) return;
       const peer = this.peers.byId(user);
@@ -242,13 +244,13 @@ class Hub {
       this.statusChanged(user, { status: 'offline' });
       this.log('socket: user went offline after losing its connection');
     }, this.config.presenceGraceMs);
-    timer.unref();
+    if (timer && timer.unref) timer.unref();
     this.offlineTimers.set(user, timer);
   }
 
   cancelOffline(user) {
     const timer = this.offlineTimers.get(user);
-    if (timer) clearTimeout(timer);
+    if (timer) this.timers.clearTimeout(timer);
     this.offlineTimers.delete(user);
   }
 
@@ -260,7 +262,7 @@ class Hub {
   close() {
     this.closed = true;
     this.holds.close();
-    for (const timer of this.offlineTimers.values()) clearTimeout(timer);
+    for (const timer of this.offlineTimers.values()) this.timers.clearTimeout(timer);
     this.offlineTimers.clear();
   }
 }
