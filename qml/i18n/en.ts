@@ -67,6 +67,14 @@
         <source>onboarding.index.start</source>
         <translation>Start now</translation>
     </message>
+    <message id="fields.file.uploading">
+        <source>fields.file.uploading</source>
+        <translation>Uploading</translation>
+    </message>
+    <message id="fields.file.failed">
+        <source>fields.file.failed</source>
+        <translation>The file could not be uploaded</translation>
+    </message>
     <message id="home.index.loading">
         <source>home.index.loading</source>
         <translation>Loading the main view</translation>

@@ -67,6 +67,14 @@
         <source>onboarding.index.start</source>
         <translation>Empezar ahora</translation>
     </message>
+    <message id="fields.file.uploading">
+        <source>fields.file.uploading</source>
+        <translation>Subiendo</translation>
+    </message>
+    <message id="fields.file.failed">
+        <source>fields.file.failed</source>
+        <translation>No se pudo subir el archivo</translation>
+    </message>
     <message id="home.index.loading">
         <source>home.index.loading</source>
         <translation>Cargando la vista principal</translation>

@@ -6,6 +6,17 @@ const { publicView } = require('../db/peers');
 const { readMessage } = require('../db/messages');
 
 const SET_EVENT = /^set[A-Za-z0-9]{1,60}$/;
+// The direction code that ends an event name; "SR" (server to receiver) and "SA" (server
+// announcement) name what only the server sends.
+const DIRECTION = /(ESR|RSE|ES|SR|SA)$/;
+const SERVER_DIRECTIONS = new Set(['SR', 'SA']);
+// Presence goes out as "getStatusESR" when a user's own record changes; no client sends it.
+const SERVER_ONLY = new Set(['setStatusESR']);
+
+function serverOnly(event) {
+  const direction = DIRECTION.exec(event);
+  return SERVER_ONLY.has(event) || (direction !== null && SERVER_DIRECTIONS.has(direction[1]));
+}
 
 // One namespace per peer, "/<id>". A socket is anonymous until "setAuthSocket" names a
 // live session; then an event "setX" that user A sends on "/B" reaches B's sockets on
@@ -19,8 +30,12 @@ class Hub {
     this.config = config;
     this.log = log;
     this.registry = new Registry();
-    this.holds = new Holds({ ms: config.holdMs, max: config.holdMax, log });
-    this.sink = new SocketSink();
+    this.holds = new Holds({ ms: config.holdMs, max: config.holdMax, pairBytes: config.holdPairBytes,
+      totalBytes: config.holdBytes, log, now: config.clock });
+    // The presence grace timers; tests hand in timers they fire themselves.
+    this.timers = config.timers || { setTimeout, clearTimeout };
+    // Nothing is kept when the read-back is off.
+    this.sink = config.sinks ? new SocketSink(config.sinkBytes) : null;
     this.offlineTimers = new Map();
     this.bySid = new Map();
 
@@ -38,8 +53,11 @@ class Hub {
     socket.data.sid = null;
     socket.onAny((event, ...args) => {
       if (this.closed) return;
+      const ack = args.find((a) => typeof a === 'function');
       try {
-        this.onEvent(socket, event, args.filter((a) => typeof a !== 'function'));
+        const result = this.onEvent(socket, event, args.filter((a) => typeof a !== 'function'));
+        // A client that asks is told whether its session was accepted.
+        if (event === 'setAuthSocket' && ack) ack({ ok: result === true });
       } catch (err) {
         this.log(`socket: event handling failed: ${err.message}`);
       }
@@ -49,10 +67,18 @@ class Hub {
 
   onEvent(socket, event, args) {
     const payload = args[0];
-    this.record(socket, event, payload);
-    if (event === 'setAuthSocket') return this.authorise(socket, payload);
+    if (event === 'setAuthSocket') {
+      this.record(socket, event, payload);
+      return this.authorise(socket, payload);
+    }
+    // Refused before anything of it is kept.
     if (!socket.data.user) return this.log('socket: event before setAuthSocket dropped');
     if (typeof event !== 'string' || !SET_EVENT.test(event)) return this.log('socket: event of unknown kind dropped');
+    if (serverOnly(event)) {
+      this.record(socket, event, payload, 'server-only');
+      return this.log(`socket: server-only event ${event} from user ${socket.data.user} refused`);
+    }
+    this.record(socket, event, payload);
     const from = socket.data.user;
     const to = socket.data.owner;
     if (event === 'setMessageES') {
@@ -65,8 +91,9 @@ class Hub {
     this.route(from, to, `get${event.slice(3)}`, args);
   }
 
-  record(socket, event, payload) {
-    const keys = payload && typeof payload === 'object' && !Array.isArray(payload) ? Object.keys(payload) : [];
+  record(socket, event, payload, refused) {
+    if (!this.sink) return;
+    const keys = payload && typeof payload === 'object' && !Array.isArray(payload) ? Object.keys(payload).slice(0, 20) : [];
     const entry = { nsp: socket.nsp.name, event, user: socket.data.user, keys };
     if (event === 'setAuthSocket') {
       const sid = keys.includes('connect.sid') ? payload['connect.sid'] : undefined;
@@ -76,6 +103,7 @@ class Hub {
     } else {
       entry.payload = payload === undefined ? null : payload;
     }
+    if (refused) entry.refused = refused;
     this.sink.record(entry);
   }
 
@@ -85,9 +113,9 @@ class Hub {
     if (user === null) {
       this.log('socket: setAuthSocket with an unknown session refused');
       this.deauthorise(socket);
-      return;
+      return false;
     }
-    if (socket.data.user === user) return;
+    if (socket.data.user === user) return true;
     this.deauthorise(socket);
     const owner = socket.data.owner;
     socket.data.user = user;
@@ -105,6 +133,7 @@ class Hub {
     if (owner === user) {
       for (const from of this.holds.sendersFor(user)) this.announce(from, user, true);
     }
+    return true;
   }
 
   deauthorise(socket) {
@@ -206,7 +235,7 @@ class Hub {
 
   scheduleOffline(user) {
     this.cancelOffline(user);
-    const timer = setTimeout(() => {
+    const timer = this.timers.setTimeout(() => {
       this.offlineTimers.delete(user);
       if (this.registry.online(user)) return;
       const peer = this.peers.byId(user);
@@ -215,13 +244,13 @@ class Hub {
       this.statusChanged(user, { status: 'offline' });
       this.log('socket: user went offline after losing its connection');
     }, this.config.presenceGraceMs);
-    timer.unref();
+    if (timer && timer.unref) timer.unref();
     this.offlineTimers.set(user, timer);
   }
 
   cancelOffline(user) {
     const timer = this.offlineTimers.get(user);
-    if (timer) clearTimeout(timer);
+    if (timer) this.timers.clearTimeout(timer);
     this.offlineTimers.delete(user);
   }
 
@@ -233,7 +262,7 @@ class Hub {
   close() {
     this.closed = true;
     this.holds.close();
-    for (const timer of this.offlineTimers.values()) clearTimeout(timer);
+    for (const timer of this.offlineTimers.values()) this.timers.clearTimeout(timer);
     this.offlineTimers.clear();
   }
 }
