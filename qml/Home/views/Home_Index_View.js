@@ -101,8 +101,12 @@ function (_, App_Module_View, Home_Search_View, Home_Shelf_View, Home_List_View,
         },
 
         // The sub-views let go of the lists that outlive the home (the application's lists,
-        // the results' answers still on their way) before the page goes.
+        // the results' answers still on their way) before the page goes. The Search page
+        // edits this home's search record, so it goes too; the next home builds its own.
         destroy: function () {
+            var search = this.appmodel.modules.search;
+            if (search)
+                search.destroy();
             _.each([this.tag, this.list, this.shelf, this.search], function (sub) {
                 if (sub)
                     sub.destroy();
