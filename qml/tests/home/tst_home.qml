@@ -103,7 +103,7 @@ TestCase {
     // The search box and, when asked, the grid, with the registry entry they look up.
     function newHome(appmodel, withShelf) {
         var search = new libs.Home_Search_View({ lookupDelay: 50 }, appmodel).render(header);
-        var home = { search: search, shelf: null };
+        var home = { search: search, shelf: null, shown: 0, show: function () { this.shown += 1; } };
         appmodel.modules.home = home;
         views.push(search);
         if (withShelf) {
@@ -338,6 +338,45 @@ TestCase {
         home.search.peers.fetch();
         settle(home.search.peers);
         compare(test.paramMap(requests("/search/publicities").slice(-1)[0].target).tag, data.text);
+    }
+
+    // --- the Search settings -------------------------------------------------------------
+
+    function test_search_settings() {
+        var appmodel = newAppModel();
+        var home = newHome(appmodel, true);
+        var results = home.search.peers;
+        tryVerify(function () { return results.smodel.get("categories").length === 2; }, 5000);
+        settle(results);
+        home.search.settings();
+        var search = appmodel.modules.search;
+        verify(search && search.model === results.smodel, "the page edits the home's search record");
+        views.push(search);
+        compare(stackView.currentItem, search.page);
+        compare(search.fields.pluck("name"), ["category", "stream", "online", "private", "censure", "offline", "distance"]);
+        compare(search.fields.pluck("type"), ["select", "checkbox", "checkbox", "checkbox", "checkbox", "checkbox", "slider"]);
+        compare(search.fields.findWhere({ name: "category" }).get("options").length, 2);
+        compare(search.fields.findWhere({ name: "distance" }).get("to"), 12000);
+        compare(search.page.fields.children.length, 7, "every field has its view");
+        compare(search.fields.findWhere({ name: "stream" }).get("data-label"), search.page.data_i18n["home.search.field.label.stream"]);
+
+        // Edits reach the record at once; the results change only on closing.
+        var online = search.fields.getView(search.fields.findWhere({ name: "online" }));
+        online.el.box.checked = false;
+        compare(results.smodel.get("online"), false);
+        var before = requests("/search/publicities").length;
+        compare(analytics.events.indexOf("Home_Search_View_settings") >= 0, true);
+        search.close();
+        compare(results.length, 0, "closing starts a new search");
+        compare(home.shown, 1, "and goes back to the home");
+        settle(results);
+        compare(requests("/search/publicities").length, before + 1);
+        var sent = requests("/search/publicities")[before].params.filter(function (p) { return p[0] === "status[]"; });
+        compare(sent, [["status[]", "stream"]]);
+        compare(JSON.parse(bridge.settings.search).online, false);
+
+        home.search.settings();
+        verify(appmodel.modules.search === search, "a second tap shows the same page");
     }
 
     // --- bad answers ---------------------------------------------------------------------

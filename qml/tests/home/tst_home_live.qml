@@ -151,6 +151,10 @@ Item {
             var appmodel = newAppModel({ res_id: null });
             var first = signIn(appmodel, "viewer");
             var strip = first.list;
+            first.search.settings();
+            var firstSearch = appmodel.modules.search;
+            verify(firstSearch && firstSearch.model === first.search.peers.smodel);
+            firstSearch.close();
             tryCompare(strip.el.list_peers_collection, "count", 3, 10000);
             var results = first.search.peers;
             first.logout();
@@ -169,6 +173,9 @@ Item {
             compare(strip.el, null);
             verify(results.listmodel === null, "the old results no longer mirror into the old grid");
             tryVerify(function () { return second.shelf.el.grid.count >= 12; }, 10000);
+            verify(!appmodel.modules.search, "the Search page of the first home went with it");
+            second.search.settings();
+            verify(appmodel.modules.search.model === second.search.peers.smodel, "built anew on the new home's record");
         }
     }
 }
