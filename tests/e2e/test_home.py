@@ -1,6 +1,6 @@
 """End to end: the real program under X signs in with res_id null and stays on the home
 grid; the tiles show the channels' pictures; scrolling to the end loads the next page; a
-tap asks for the channel's room; "Sign Out" and a new sign-in give one fresh home, with no
+tap asks for the channel's room; the Search settings open and close; "Sign Out" and a new sign-in give one fresh home, with no
 warnings about destroyed objects in the log."""
 import os
 import subprocess
@@ -82,6 +82,15 @@ class Home(unittest.TestCase):
                             program.text()[-2000:])
             if "Room_Index_View.render" in program.text():
                 return  # the room lies over the home now; the sign-out below needs the home
+
+            # The Search settings open from the box's button and close with "X".
+            program.click(310, 25)
+            program.wait_for("Search_Index_View.render: end")
+            time.sleep(0.6)
+            program.grab(os.path.join(TMP, "search-settings.png"))
+            program.click(22, 25)
+            program.wait_for("Search_Index_View.close: end")
+            time.sleep(0.6)
 
             # Sign Out from the drawer, then a new sign-in through a web token.
             program.click(32, 25)
