@@ -1,7 +1,7 @@
 """End to end: the real program under X signs in with res_id null and stays on the home
-grid; the tiles show the channels' pictures; scrolling to the end loads the next page; a
-tap asks for the channel's room; the Search settings open and close; "Sign Out" and a new sign-in give one fresh home, with no
-warnings about destroyed objects in the log."""
+grid; the tiles show the channels' pictures; scrolling to the end loads the next page; the
+Search settings open and close; "Sign Out" and a new sign-in give one fresh home, with no
+warnings about destroyed objects in the log; a tap on a tile asks for the channel's room."""
 import os
 import subprocess
 import sys
@@ -52,7 +52,7 @@ class Home(unittest.TestCase):
             time.sleep(0.02)
         subprocess.run(["xdotool", "mouseup", "1"], check=True)
 
-    def test_grid_scrolling_room_and_sign_out(self):
+    def test_grid_scrolling_sign_out_and_a_tap(self):
         no_first_run()
         program = Program("home", "--username=viewer", "--password=viewer", '--json={"res_id":null}')
         try:
@@ -72,17 +72,6 @@ class Home(unittest.TestCase):
             self.assertEqual(program.text().count("Home_Search_Collection.nextPage: page 1"), 1)
             program.grab(os.path.join(TMP, "home-scrolled.png"))
 
-            # A tap on a tile asks the registry for the channel's room.
-            program.click(110, 130)
-            deadline = time.time() + 10
-            while time.time() < deadline and not any(
-                    needle in program.text() for needle in ("Room_Index_View.render", "Home_Shelf_Item.room:")):
-                time.sleep(0.2)
-            self.assertTrue(any(needle in program.text() for needle in ("Room_Index_View.render", "Home_Shelf_Item.room:")),
-                            program.text()[-2000:])
-            if "Room_Index_View.render" in program.text():
-                return  # the room lies over the home now; the sign-out below needs the home
-
             # The Search settings open from the box's button and close with "X".
             program.click(310, 25)
             program.wait_for("Search_Index_View.render: end")
@@ -98,9 +87,6 @@ class Home(unittest.TestCase):
             program.grab(os.path.join(TMP, "home-drawer.png"))
             program.click(120, 150 + 15 + 3 * 41 + 20)
             program.wait_for("Auth_Index_View.logout: end")
-            deadline = time.time() + 10
-            while time.time() < deadline and "Home_Index_View" in program.text().split("Auth_Index_View.logout:")[-1]:
-                time.sleep(0.2)
             token = http("POST", "/auth/web-token", {"network": "google"})["token"]
             mark = len(program.text())
             second = subprocess.run(program_args("mirava://auth/" + token), capture_output=True, text=True, timeout=30)
@@ -114,6 +100,16 @@ class Home(unittest.TestCase):
             log = program.text()
             for needle in DESTROYED:
                 self.assertNotIn(needle, log, "no warning about destroyed objects")
+
+            # A tap on a tile asks the registry for the channel's room (a tap while the grid
+            # still glides only stops it, so tap again until it is heard).
+            deadline = time.time() + 15
+            while time.time() < deadline and not any(
+                    needle in program.text() for needle in ("Room_Index_View.render", "Home_Shelf_Item.room:")):
+                program.click(110, 130)
+                time.sleep(1.5)
+            self.assertTrue(any(needle in program.text() for needle in ("Room_Index_View.render", "Home_Shelf_Item.room:")),
+                            program.text()[-2000:])
         finally:
             program.stop()
 
