@@ -38,6 +38,7 @@ Item {
                 anchors.fill: parent
                 visible: photo.status !== Image.Ready
                 source: "qrc:/item_480x480.png"
+                asynchronous: true
                 sourceSize.width: 240
                 fillMode: Image.PreserveAspectCrop
             }
