@@ -14,6 +14,9 @@ Item {
     property int maxIncomingBytes: 64 * 1024 * 1024
 
     signal messageIO(var message)
+    // The server confirmed a namespace (again, after a reconnect), or it closed.
+    signal namespaceJoined(string nsp)
+    signal namespaceLeft(string nsp)
 
     // namespace -> what `of` was told to call after each of its joins
     property var joinListeners: ({})
@@ -81,7 +84,11 @@ Item {
         reconnectionDelay: root.reconnectionDelay
         reconnectionDelayMax: root.reconnectionDelayMax
         maxIncomingBytes: root.maxIncomingBytes
-        onSocketConnect: root.onJoined(nsp)
+        onSocketConnect: {
+            root.namespaceJoined(nsp);
+            root.onJoined(nsp);
+        }
+        onSocketDisconnect: root.namespaceLeft(nsp)
         onSocketMessage: root.messageIO({ nsp: nsp, data: [name, root.parse(message)] })
     }
 }

@@ -15,6 +15,9 @@ TestCase {
 
     SocketIO {
         id: socketio
+        // Back within a few tenths of a second when the test server restarts.
+        reconnectionDelay: 100
+        reconnectionDelayMax: 400
         onMessageIO: {
             test.delivered.push(message);
             var model = test.models[message.nsp.substring(1)];
@@ -109,6 +112,7 @@ TestCase {
         compare(delivered[before].data[1], data.expected);
     }
 
+    // What is emitted before the namespace is authorised waits for the authorisation.
     function test_emit_values() {
         var m = peer("30", "s");
         m.connect();
@@ -118,14 +122,44 @@ TestCase {
         cycle.self = cycle;
         m.emit("setCycle", cycle);
         m.emit("setAfter", { ok: 1 });
-        tryVerify(function () { return serverEntries("event", "/30").length >= 4; }, 5000);
+        tryVerify(function () { return serverEntries("event", "/30").length >= 5; }, 5000);
         var events = serverEntries("event", "/30");
-        compare(events[0].event, "setHangupRSE");
-        compare(events[0].argsText, "[null]");
-        compare(events[1].argsText, '[{"b":1,"a":"é\\"","list":[true,null]}]');
-        compare(events[2].event, "setCycle");
-        compare(events[2].argsText, "[null]");
-        compare(events[3].argsText, '[{"ok":1}]');
+        compare(events[0].event, "setAuthSocket");
+        compare(events[1].event, "setHangupRSE");
+        compare(events[1].argsText, "[null]");
+        compare(events[2].argsText, '[{"b":1,"a":"é\\"","list":[true,null]}]');
+        compare(events[3].event, "setCycle");
+        compare(events[3].argsText, "[null]");
+        compare(events[4].argsText, '[{"ok":1}]');
+    }
+
+    function eventsOn(nsp) {
+        return serverEntries("event", nsp).map(function (e) { return e.event + " " + e.argsText; });
+    }
+
+    // The server comes back with no memory of the namespace: it is joined and authorised
+    // again a second later, and what was emitted meanwhile, while the connection was down
+    // or between the join and its authorisation, follows the authorisation in order.
+    function test_every_join_is_authorised_before_what_waited() {
+        var m = peer("50", "sid-50");
+        var left = [];
+        var track = function (nsp) { if (nsp === "/50") left.push(nsp); };
+        socketio.namespaceLeft.connect(track);
+        m.connect();
+        m.emit("setSeq", { n: 0 });
+        tryVerify(function () { return eventsOn("/50").length === 2; }, 5000);
+        compare(eventsOn("/50"), ['setAuthSocket [{"connect.sid":"sid-50"}]', 'setSeq [{"n":0}]']);
+        testServer.kill();
+        tryVerify(function () { return left.length === 1; }, 5000);
+        m.emit("setSeq", { n: 1 });
+        m.emit("setSeq", { n: 2 });
+        verify(testServer.restart());
+        tryVerify(function () { return serverEntries("join", "/50").length === 1; }, 5000);
+        m.emit("setSeq", { n: 3 });
+        tryVerify(function () { return eventsOn("/50").length === 4; }, 5000);
+        compare(eventsOn("/50"), ['setAuthSocket [{"connect.sid":"sid-50"}]', 'setSeq [{"n":1}]',
+                                  'setSeq [{"n":2}]', 'setSeq [{"n":3}]']);
+        socketio.namespaceLeft.disconnect(track);
     }
 
     function test_disconnect_leaves_one_namespace() {
