@@ -34,6 +34,9 @@ function loadConfig(overrides = {}) {
     presenceGraceMs: int('PRESENCE_GRACE_MS', 4000),
     holdMs: int('HOLD_MS', 15000),
     holdMax: int('HOLD_MAX', 100),
+    // The largest socket event relayed to a client: the desktop client takes 64 MiB by
+    // default, and drops heavier events.
+    relayLimit: int('RELAY_LIMIT', 32 * 1024 * 1024),
     // Wrong values are reported by the caller, which refuses to start on them.
     problems: problems.splice(0),
     ...overrides,
