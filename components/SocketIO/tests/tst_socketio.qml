@@ -26,6 +26,16 @@ TestCase {
         }
     }
 
+    // A bridge with a small incoming limit of its own, on a connection of its own.
+    property var boundedHeard: []
+    property var boundedLeft: []
+    SocketIO {
+        id: bounded
+        maxIncomingBytes: 100000
+        onMessageIO: test.boundedHeard.push(message)
+        onNamespaceLeft: test.boundedLeft.push(nsp)
+    }
+
     function initTestCase() {
         DOM.window.application = test;
         DOM.window.socketio = socketio;
@@ -160,6 +170,34 @@ TestCase {
         compare(eventsOn("/50"), ['setAuthSocket [{"connect.sid":"sid-50"}]', 'setSeq [{"n":1}]',
                                   'setSeq [{"n":2}]', 'setSeq [{"n":3}]']);
         socketio.namespaceLeft.disconnect(track);
+    }
+
+    // Incoming events are weighed against the bridge's own limit, not the server's
+    // maxPayload (1 MB): 10 MB arrive on the default limit; above a limit of 100 000 bytes
+    // an event is dropped with a warning, and the connection stays.
+    function test_big_events_data() {
+        return [
+            { tag: "10 MB, default limit", bridge: socketio, heard: delivered, left: [], nsp: "/big", size: 10 * 1000 * 1000, arrives: true },
+            { tag: "under the bridge's limit", bridge: bounded, heard: boundedHeard, left: boundedLeft, nsp: "/b1", size: 90000, arrives: true },
+            { tag: "over the bridge's limit", bridge: bounded, heard: boundedHeard, left: boundedLeft, nsp: "/b2", size: 150000, arrives: false }
+        ];
+    }
+    function test_big_events(data) {
+        data.bridge.connect(testServer.url()).of(data.nsp, function (authorise) { authorise("setAuthSocket", {}); });
+        data.bridge.on(data.nsp, "getBig");
+        tryVerify(function () { return serverEntries("event", data.nsp).length === 1; }, 5000, "joined and authorised");
+        var before = data.heard.length;
+        var big = new Array(data.size + 1).join("x");
+        if (!data.arrives)
+            ignoreWarning(new RegExp("^socket\\.io: incoming message of \\d+ bytes dropped, above the limit of 100000$"));
+        testServer.command('{"cmd":"emit","nsp":"' + data.nsp + '","event":"getBig","args":["' + big + '"]}');
+        testServer.command('{"cmd":"emit","nsp":"' + data.nsp + '","event":"getBig","args":["after"]}');
+        tryVerify(function () { return data.heard.length > before && data.heard[data.heard.length - 1].data[1] === "after"; }, 20000);
+        compare(data.heard.length - before, data.arrives ? 2 : 1);
+        if (data.arrives)
+            compare(data.heard[before].data[1].length, data.size);
+        compare(data.left.length, 0, "the connection stayed");
+        compare(serverEntries("join", data.nsp).length, 1);
     }
 
     function test_disconnect_leaves_one_namespace() {
