@@ -43,7 +43,8 @@ public:
     void hold(const QString &nsp);
     // Sends the event ahead of everything held on nsp, then what was held, in order.
     // Only for the join in progress: dropped when nsp is not joined, for the next join
-    // is authorised on its own.
+    // is authorised on its own, and when it was never used or was left (a late
+    // authorisation must not join it again).
     void authorise(const QString &nsp, const QString &name, std::vector<SioMessage::Ptr> args);
     void leave(const QString &nsp);
     // A second handler for the same namespace and name replaces the first.

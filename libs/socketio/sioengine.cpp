@@ -427,7 +427,12 @@ void SioEngine::hold(const QString &nsp)
 // not joined it is dropped, since the next join asks for its own.
 void SioEngine::authorise(const QString &nsp, const QString &name, const std::vector<SioMessage::Ptr> &args)
 {
-    Namespace &entry = ensure(nsp);
+    auto it = m_namespaces.find(nsp);
+    if (it == m_namespaces.end()) {
+        qDebug() << "socket.io: authorisation of a namespace that was left dropped";
+        return;
+    }
+    Namespace &entry = *it;
     entry.held = true;
     if (entry.state == NspState::Kicked) {
         qDebug() << "socket.io: authorisation on a namespace closed by the server dropped";

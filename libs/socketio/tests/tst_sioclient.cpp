@@ -258,6 +258,13 @@ private slots:
         QVERIFY(m_server.waitForCount("event", "/h", 3));
 
         QCOMPARE(seen(), (QStringList{"auth [\"again\"]", "seq [3]", "seq [4]"}));
+
+        client.leave("/h");
+        client.authorise("/h", "auth", args(R"(["late"])"));
+        client.emit("/other", "marker", {});
+        QVERIFY(m_server.waitForCount("event", "/other", 1));
+        QCOMPARE(m_server.entries("join", "/h").size(), 1);
+        QCOMPARE(m_server.entries("event", "/h").size(), 3);
     }
 
     // Before the first join the queue is bounded; what falls out is said once, as a warning,
