@@ -541,7 +541,7 @@ void SioEngine::enqueue(const QString &nsp, Namespace &entry, Outgoing out)
 void SioEngine::flush(const QString &nsp, Namespace &entry)
 {
     if (entry.overflow > 0)
-        qWarning().noquote() << QStringLiteral("socket.io: %1 events of %2 were dropped from its full send queue")
+        qDebug().noquote() << QStringLiteral("socket.io: %1 events of %2 were dropped from its full send queue")
                                     .arg(entry.overflow).arg(nsp);
     entry.overflow = 0;
     entry.queuedBytes = 0;

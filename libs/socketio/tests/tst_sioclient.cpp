@@ -267,18 +267,28 @@ private slots:
         QCOMPARE(m_server.entries("event", "/h").size(), 3);
     }
 
-    // Before the first join the queue is bounded; what falls out is said once, as a warning,
-    // and counted when the queue can send again.
+    // Before the first join the queue is bounded; that it overflows is said once, as a
+    // warning, and how much fell out is counted when the queue can send again.
     void fullQueueWarnsOnce()
     {
         SioClient client;
         const int extra = 3;
-        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^socket\\.io: send queue of /f full"));
+        static QAtomicInt warnings;
+        static QtMessageHandler previous;
+        warnings = 0;
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            if (type == QtWarningMsg && text.startsWith("socket.io: send queue of /f full"))
+                warnings.ref();
+            else
+                previous(type, context, text);
+        });
         for (int i = 0; i < SioEngine::MaxQueued + extra; ++i)
             client.emit("/f", "seq", {SioMessage::integer(i)});
-        QTest::ignoreMessage(QtWarningMsg, "socket.io: 3 events of /f were dropped from its full send queue");
-        client.connect(m_server.url());
+        QTest::ignoreMessage(QtDebugMsg, "socket.io: 3 events of /f were dropped from its full send queue");
+        client.connect(m_server.url()); // starts the engine's thread, where the calls waited in order
         QVERIFY(m_server.waitForCount("event", "/f", SioEngine::MaxQueued, 30000));
+        qInstallMessageHandler(previous);
+        QCOMPARE(int(warnings), 1);
         const QList<QJsonObject> events = m_server.entries("event", "/f");
         QCOMPARE(events.first().value("args").toArray().at(0).toInt(), extra);
         QCOMPARE(events.last().value("args").toArray().at(0).toInt(), SioEngine::MaxQueued + extra - 1);
