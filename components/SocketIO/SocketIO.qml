@@ -22,16 +22,20 @@ Item {
     property var joinListeners: ({})
 
     // Reuses the connection when it is already open or opening; `of` joins a namespace.
-    // The server takes nothing on a namespace before it is authorised, so after every
-    // (re-)join its events wait: `joined(authorise)` is then called, and
+    // With `joined`, the namespace is one that the server must authorise on every join:
+    // after each (re-)join its events wait, `joined(authorise)` is called, and
     // authorise(event, data) sends that event first and then what waited, in order.
     function connect(url) {
         bridge.connect(url);
         return {
             of: function (nsp, joined) {
-                if (typeof joined === "function")
+                if (typeof joined === "function") {
                     root.joinListeners[nsp] = joined;
-                bridge.holdUntilAuthorised(nsp);
+                    bridge.holdUntilAuthorised(nsp);
+                } else {
+                    // A handler for a reserved name, which no server may send, just joins.
+                    bridge.on(nsp, "connect");
+                }
                 return root;
             }
         };

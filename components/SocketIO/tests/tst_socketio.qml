@@ -143,6 +143,14 @@ TestCase {
         compare(events[4].argsText, '[{"ok":1}]');
     }
 
+    // Without a join callback nobody authorises the namespace, so nothing is held.
+    function test_plain_namespace_is_not_held() {
+        socketio.connect(testServer.url()).of("/plain");
+        socketio.emit("/plain", "setX", { a: 1 });
+        tryVerify(function () { return serverEntries("event", "/plain").length === 1; }, 5000);
+        compare(serverEntries("event", "/plain")[0].argsText, '[{"a":1}]');
+    }
+
     function eventsOn(nsp) {
         return serverEntries("event", nsp).map(function (e) { return e.event + " " + e.argsText; });
     }
