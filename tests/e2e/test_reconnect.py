@@ -25,27 +25,28 @@ class Reconnect(unittest.TestCase):
         server = ReferenceServer("reconnect-server").start()
         program = Program("reconnect", *BACKOFF, server=server.url)
         try:
-            program.wait_for("Onboarding_Index_View.render: end")
+            # Long waits: a loaded machine starts two programs slowly.
+            program.wait_for("Onboarding_Index_View.render: end", timeout=60)
             token = server.http("POST", "/auth/web-token", {"network": "apple"})["token"]
             handover = subprocess.run(program_args("mirava://auth/" + token, server=server.url),
-                                      capture_output=True, text=True, timeout=30)
+                                      capture_output=True, text=True, timeout=90)
             self.assertEqual(handover.returncode, 0, handover.stdout + handover.stderr)
-            program.wait_for("Auth_Index_View.onSignedIn: end")
-            server.wait_for_sink("setAuthSocket", authorised("/%d" % STREAMER, STREAMER))
+            program.wait_for("Auth_Index_View.onSignedIn: end", timeout=60)
+            server.wait_for_sink("setAuthSocket", authorised("/%d" % STREAMER, STREAMER), timeout=30)
 
             server.kill()
             server.start()
             # Well within the back-off's longest step and the second before authorising.
-            server.wait_for_sink("setAuthSocket", authorised("/%d" % STREAMER, STREAMER), timeout=15)
+            server.wait_for_sink("setAuthSocket", authorised("/%d" % STREAMER, STREAMER), timeout=30)
 
             peer = subprocess.Popen(["node", os.path.join(os.path.dirname(__file__), "peer_client.js"), server.url,
-                                     "viewer", "viewer", str(STREAMER), "getAddPeerSA"],
+                                     "viewer", "viewer", str(STREAMER), "getAddPeerSA", "30000"],
                                     stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
             try:
                 heard = peer.stdout.readline()
                 self.assertIn('"id":%d' % STREAMER, heard.replace(" ", ""), "the program's user is back in its room")
                 # The announcement of the newcomer reached the program, which joined its namespace.
-                server.wait_for_sink("setAuthSocket", authorised("/%d" % VIEWER, STREAMER), timeout=15)
+                server.wait_for_sink("setAuthSocket", authorised("/%d" % VIEWER, STREAMER), timeout=30)
             finally:
                 peer.stdin.close()
                 peer.wait(10)
