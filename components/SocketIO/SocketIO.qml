@@ -14,8 +14,8 @@ Item {
     property int maxIncomingBytes: 64 * 1024 * 1024
 
     signal messageIO(var message)
-    // The server confirmed a namespace (again, after a reconnect), or it closed.
-    signal namespaceJoined(string nsp)
+    // A namespace closed: the connection dropped (it is joined again when the connection
+    // is back), it was left, or the server closed it.
     signal namespaceLeft(string nsp)
 
     // namespace -> what `of` was told to call after each of its joins
@@ -29,6 +29,7 @@ Item {
         bridge.connect(url);
         return {
             of: function (nsp, joined) {
+                nsp = root.normalized(nsp);
                 if (typeof joined === "function") {
                     root.joinListeners[nsp] = joined;
                     bridge.holdUntilAuthorised(nsp);
@@ -62,8 +63,14 @@ Item {
     }
 
     function disconnect(nsp) {
-        delete root.joinListeners[nsp];
+        delete root.joinListeners[root.normalized(nsp)];
         bridge.disconnect(nsp);
+    }
+
+    // As the bridge reports it: "" is "/", and a name without a leading "/" gets one.
+    function normalized(nsp) {
+        nsp = String(nsp || "");
+        return nsp.charAt(0) === "/" ? nsp : "/" + nsp;
     }
 
     function parse(text) {
@@ -88,10 +95,7 @@ Item {
         reconnectionDelay: root.reconnectionDelay
         reconnectionDelayMax: root.reconnectionDelayMax
         maxIncomingBytes: root.maxIncomingBytes
-        onSocketConnect: {
-            root.namespaceJoined(nsp);
-            root.onJoined(nsp);
-        }
+        onSocketConnect: root.onJoined(nsp)
         onSocketDisconnect: root.namespaceLeft(nsp)
         onSocketMessage: root.messageIO({ nsp: nsp, data: [name, root.parse(message)] })
     }
