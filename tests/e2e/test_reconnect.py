@@ -4,6 +4,7 @@ each join anew, so the server hears from it again: another user who comes in is
 announced to the program (which then joins and authorises that user's namespace), and
 learns that the program's user is there."""
 import os
+import re
 import subprocess
 import sys
 import unittest
@@ -51,6 +52,8 @@ class Reconnect(unittest.TestCase):
                 peer.stdin.close()
                 peer.wait(10)
             self.assertNotIn("event before setAuthSocket dropped", server.text())
+            delays = [int(ms) for ms in re.findall(r"socket\.io: reconnecting in (\d+) ms", program.text())]
+            self.assertTrue(delays and max(delays) <= 1000, "the back-off set on the command line: %s" % delays)
         finally:
             program.stop()
             server.kill()
