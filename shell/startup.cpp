@@ -30,6 +30,7 @@ int Startup::run(int &argc, char **argv, const QUrl &rootDocument)
     QCoreApplication::setOrganizationName(QStringLiteral("Mirava"));
     QCoreApplication::setOrganizationDomain(QStringLiteral(MIRAVA_ORGANIZATION_DOMAIN));
     QCoreApplication::setApplicationName(QStringLiteral("Mirava"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(MIRAVA_VERSION));
 
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
 

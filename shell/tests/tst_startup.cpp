@@ -79,6 +79,8 @@ private slots:
         QVERIFY2(run.log().contains(QStringLiteral("] [debug] onCompleted arguments:") + host
                                     + QStringLiteral(" --quit --username=viewer two words mirava://auth/abc\n")),
                  qPrintable(run.log()));
+        // The program's version is the build's: the analytics sender names it to the collector.
+        QVERIFY2(run.log().contains(QStringLiteral("] [debug] onCompleted version:" MIRAVA_VERSION "\n")), qPrintable(run.log()));
         // The interface may read local files without the engine warning about it.
         QVERIFY2(run.log().contains(QStringLiteral("local file read:true\n")), qPrintable(run.log()));
         QVERIFY(!run.log().contains(QStringLiteral("QML_XHR_ALLOW_FILE_READ")));
