@@ -3,6 +3,7 @@
 #include "cameralist.h"
 #include "window.h"
 
+#include <QCameraInfo>
 #include <QFile>
 #include <QFileOpenEvent>
 #include <QGuiApplication>
@@ -175,6 +176,17 @@ private slots:
     {
         Window window;
         QCOMPARE(window.enumerateDevices(), CameraList::toJson(CameraList::available()));
+    }
+
+    // The list read without the media framework names what the framework itself finds.
+    void camerasAsTheMediaFrameworkSeesThem()
+    {
+        QStringList ours, framework;
+        for (const CameraList::Camera &camera : CameraList::available())
+            ours << camera.deviceName + QLatin1Char('|') + camera.description;
+        for (const QCameraInfo &info : QCameraInfo::availableCameras())
+            framework << info.deviceName() + QLatin1Char('|') + info.description();
+        QCOMPARE(ours, framework);
     }
 
     void fileOpenFilter_data()
