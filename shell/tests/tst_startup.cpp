@@ -144,8 +144,9 @@ private slots:
                                 "Name=Mirava\n"
                                 "Comment=Live video streaming\n"
                                 "Exec=%1 %u\n"
+                                "Icon=mirava\n"
                                 "Terminal=false\n"
-                                "Categories=AudioVideo;Network;\n"
+                                "Categories=AudioVideo;Video;\n"
                                 "MimeType=x-scheme-handler/mirava;\n").arg(DesktopEntry::execArgument(program)));
         QCOMPARE(QString::fromUtf8(readAll(mimeAppsPath())),
                  QStringLiteral("[Added Associations]\ntext/plain=editor.desktop;\n\n[Default Applications]\n"
