@@ -1,6 +1,5 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import QtMultimedia 5.15
 import Firebase 1.0
 import FontAwesome 1.0
 import ProgressBar 1.0
@@ -31,9 +30,7 @@ Item {
     // The video (and the media framework behind it) exists only while it is wanted, so a
     // sign-in that goes straight through never loads it.
     property bool videoWanted: false
-    readonly property bool videoShows: videoLoader.item !== null
-                                       && videoLoader.item.playbackState === MediaPlayer.PlayingState
-                                       && videoLoader.item.error === MediaPlayer.NoError
+    readonly property bool videoShows: videoLoader.item !== null && videoLoader.item.shows
 
     function playVideo() {
         videoWanted = true;
@@ -69,14 +66,8 @@ Item {
         id: videoLoader
         anchors.fill: parent
         active: page.videoWanted
-        sourceComponent: Video {
-            muted: true
-            autoLoad: true
-            autoPlay: true
-            loops: MediaPlayer.Infinite
-            fillMode: VideoOutput.PreserveAspectCrop
-            source: page.view ? page.view.appmodel.get("media_host") + "/media/background.mp4" : ""
-        }
+        source: "qrc:/Auth/views/Auth_Background_Video.qml"
+        onLoaded: item.source = page.view ? page.view.appmodel.get("media_host") + "/media/background.mp4" : ""
     }
 
     Image {
