@@ -41,8 +41,8 @@ Item {
 
     FirebaseAuth {
         id: firebaseAuth
-        onDidSignIn: page.view.singIn(result)
-        onPhoneCodeSent: {
+        onDidSignIn: function (result) { page.view.singIn(result); }
+        onPhoneCodeSent: function (verification_id) {
             var phone = page.view.modals.phone;
             if (phone && phone.model)
                 phone.model.set("verification_id", verification_id);
@@ -51,7 +51,7 @@ Item {
 
     FirebaseMessaging {
         id: firebaseMessaging
-        onMessage: console.log("Auth_Index_View.onMessage: " + json)
+        onMessage: function (json) { console.log("Auth_Index_View.onMessage: " + json); }
     }
 
     // White behind a playing video; dark when the video cannot play (no server, no media
@@ -186,7 +186,7 @@ Item {
         textFormat: Text.StyledText
         linkColor: "#fcfcfc"
         text: qsTrId("auth.index.agree").replace(/%1/g, page.view ? page.view.appmodel.get("web_url") : "")
-        onLinkActivated: Qt.openUrlExternally(link)
+        onLinkActivated: function (link) { Qt.openUrlExternally(link); }
     }
 
     ProgressBar {
