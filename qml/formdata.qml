@@ -1,3 +1,3 @@
 import QtQuick 2.15
 import Fields 1.0
-FormData { onComplete: console.log("FormData: " + response) }
+FormData { onComplete: function (response) { console.log("FormData: " + response); } }

@@ -52,6 +52,6 @@ Item {
 
     Router.SocketIO {
         id: bridge
-        onSocketMessage: root.messageIO({ nsp: nsp, data: [name, root.parse(message)] })
+        onSocketMessage: function (nsp, name, message) { root.messageIO({ nsp: nsp, data: [name, root.parse(message)] }); }
     }
 }
