@@ -39,7 +39,10 @@ bool startUntilRegistered(const QString &program)
     const QByteArray exec = "Exec=" + DesktopEntry::execArgument(program).toUtf8() + " %u\n";
     QElapsedTimer clock;
     clock.start();
-    while (!readAll(entryPath()).contains(exec) && clock.elapsed() < 15000)
+    // The entry is written first, the list of default applications after it: wait for both.
+    const QByteArray handler = "x-scheme-handler/mirava=mirava.desktop";
+    while (!(readAll(entryPath()).contains(exec) && readAll(mimeAppsPath()).contains(handler))
+           && clock.elapsed() < 15000)
         QTest::qWait(50);
     run.kill();
     for (const QString &line : run.logLines()) {
