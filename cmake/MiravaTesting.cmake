@@ -1,11 +1,10 @@
-# mirava_add_test(<name> COMMAND <cmd...> [SERVER] [KEYRING] [DISPLAY] [LABELS <l...>] [TIMEOUT <s>])
+# mirava_add_test(<name> COMMAND <cmd...> [SERVER] [KEYRING] [LABELS <l...>] [TIMEOUT <s>])
 # Every test runs with a HOME and XDG folders of its own (tests/support/isolate), so
 # settings, keyrings and desktop entries never touch the real user's. SERVER starts the
 # reference server on a free loopback port first and exports MIRAVA_SERVER_URL.
-# KEYRING runs the test in its own D-Bus session with an unlocked gnome-keyring. DISPLAY
-# gives it an X server of its own, for tests that read pixels or click.
+# KEYRING runs the test in its own D-Bus session with an unlocked gnome-keyring.
 function(mirava_add_test name)
-  cmake_parse_arguments(T "SERVER;KEYRING;DISPLAY" "TIMEOUT" "COMMAND;LABELS" ${ARGN})
+  cmake_parse_arguments(T "SERVER;KEYRING" "TIMEOUT" "COMMAND;LABELS" ${ARGN})
   set(wrap ${CMAKE_SOURCE_DIR}/tests/support/isolate)
   set(flags)
   if(T_SERVER)
@@ -13,9 +12,6 @@ function(mirava_add_test name)
   endif()
   if(T_KEYRING)
     list(APPEND flags --keyring)
-  endif()
-  if(T_DISPLAY)
-    list(APPEND flags --display)
   endif()
   add_test(NAME ${name} COMMAND ${wrap} ${flags} -- ${T_COMMAND})
   if(NOT T_TIMEOUT)
