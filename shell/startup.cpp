@@ -18,33 +18,8 @@
 #include <QUrl>
 
 #include <memory>
-#include <thread>
 
 namespace {
-// Sets the process-wide TLS default (verify the peer) on a thread of its own; joins it
-// when asked, and at the latest when start-up's scope ends.
-class TlsDefaults
-{
-public:
-    TlsDefaults()
-        : m_thread([] {
-            QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-            tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-            QSslConfiguration::setDefaultConfiguration(tls);
-        })
-    {
-    }
-    ~TlsDefaults() { wait(); }
-    void wait()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-private:
-    std::thread m_thread;
-};
-
 // An installed program keeps its QML modules and the peer-connection backend in folders of
 // its own beside it; the build tree has them in the program's folder, which the engine and
 // the plugin loader search anyway.
@@ -66,10 +41,9 @@ int Startup::run(int &argc, char **argv, const QUrl &rootDocument)
         "[%{time yyyy-MM-dd hh:mm:ss}] [%{type}] %{function} %{message}"));
 
     // Every HTTPS request of the process (interface, analytics) inherits this default.
-    // Loading the TLS library takes a good part of the time to the first frame, so it
-    // runs beside the rest of start-up; it is in place before the event loop runs, so
-    // before any request can go out.
-    TlsDefaults tls;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    QSslConfiguration::setDefaultConfiguration(tls);
 
     QCoreApplication::setOrganizationName(QStringLiteral("Mirava"));
     QCoreApplication::setOrganizationDomain(QStringLiteral(MIRAVA_ORGANIZATION_DOMAIN));
@@ -112,7 +86,6 @@ int Startup::run(int &argc, char **argv, const QUrl &rootDocument)
     channel.listen();
 
     engine->load(rootDocument);
-    tls.wait();
     if (engine->rootObjects().isEmpty())
         return -1;
     return app.exec();
