@@ -106,6 +106,15 @@ private slots:
         QVERIFY(readAll(settingsFile()).contains("username=viewer"));
     }
 
+    // A program ended right after a change (SIGTERM, a crash) keeps it: the file has it
+    // while the bridge that wrote it still lives.
+    void settingOnDiskAtOnce()
+    {
+        Window window;
+        window.setSetting(QStringLiteral("is_firsttime"), QStringLiteral("seen-at-once"));
+        QVERIFY2(readAll(settingsFile()).contains("is_firsttime=seen-at-once"), readAll(settingsFile()).constData());
+    }
+
     // This test runs without a session bus: the store is unreachable.
     void passwordWithoutStore()
     {
