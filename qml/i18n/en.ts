@@ -67,5 +67,13 @@
         <source>onboarding.index.start</source>
         <translation>Start now</translation>
     </message>
+    <message id="room.index.title">
+        <source>room.index.title</source>
+        <translation>New Version</translation>
+    </message>
+    <message id="room.index.version">
+        <source>room.index.version</source>
+        <translation>Download lastest version of mirava</translation>
+    </message>
 </context>
 </TS>
