@@ -100,6 +100,9 @@ function (_, Room_Base_View, Channel_Streams_View, App_Publicities_Collection, C
             var n = this.model.streams.length;
             this.el.streams.visible = n > 0;
             this.el.streams.info.text = String(n);
+            // Without streams no level comes any more to undo a loudness zoom.
+            if (n === 0 && !this.zoom)
+                this.onAudioVisualizer({ decibels: 0 });
         },
 
         onAudioVisualizer: function (data) {

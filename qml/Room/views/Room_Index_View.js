@@ -57,6 +57,11 @@ function (_, App_Module_View, Room_Channel_View, Room_Chats_View) {
             });
         },
 
+        // The page is on top and takes input.
+        onActivated: function () {
+            console.log(this.TAG + ".onActivated:");
+        },
+
         show: function () {
             if (this.page && this.inStack())
                 window.stackView.pop(this.page);
@@ -84,6 +89,7 @@ function (_, App_Module_View, Room_Channel_View, Room_Chats_View) {
             this.channel = this.chats = null;
             var peers = this.appmodel.peers;
             var others = peers.filter(function (peer) { return !peer.isSupplier(); });
+            console.log(this.TAG + ".destroy: " + others.length + " peers leave, " + (peers.length - others.length) + " stays");
             peers.remove(_.pluck(others, "id"));
             if (this.page)
                 this.page.progressbar.hide();

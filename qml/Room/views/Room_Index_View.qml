@@ -22,6 +22,8 @@ Page {
 
     function render() {}
 
+    StackView.onActivated: if (view) view.onActivated()
+
     background: Rectangle { color: "#000000" }
 
     Item {
