@@ -42,9 +42,12 @@ function (_, Room_Base_View, Channel_Streams_View, App_Publicities_Collection, C
             var column = Math.floor(index / rows) % columns;
             var round = Math.floor(index / (rows * columns));
             var shift = (round * 2 * GAP) % (TILE / 2);
+            var row = index % rows;
+            var x = Math.min(LEFT + (TILE + GAP) * column, width - TILE - LEFT) + shift;
+            var y = TOP + (TILE + GAP) * row + (row === rows - 1 ? -shift : shift);
             return {
-                x: Math.min(LEFT + (TILE + GAP) * column, width - TILE - LEFT) + shift,
-                y: TOP + (TILE + GAP) * (index % rows) + shift
+                x: Math.max(0, Math.min(x, width - TILE)),
+                y: Math.max(0, Math.min(y, height - BAR - TILE))
             };
         },
 
