@@ -13,6 +13,27 @@ function (_, App_Module_View, Room_Channel_View, Room_Chats_View) {
             this.channel = null;
             this.chats = null;
             this.$el = null;
+            this.listenTo(appmodel.peers, "remove", this.onRemovePeer);
+        },
+
+        // The channel itself went away (its program ended or lost its connection): the
+        // Room waits in the channel's namespace, so it hears when the channel is back.
+        onRemovePeer: function (peer) {
+            if (!this.page || !this.model || peer !== this.model || peer.isSupplier())
+                return;
+            console.log(this.TAG + ".onRemovePeer: the channel left, waiting for it to come back");
+            var self = this;
+            // The list still holds the record while it announces the removal.
+            setTimeout(function () {
+                if (!self.page || self.model !== peer)
+                    return;
+                self.appmodel.peers.getModel({ id: peer.id }, function (error, channel) {
+                    if (error || !channel)
+                        return console.log(self.TAG + ".onRemovePeer: channel " + peer.id + " could not be loaded again");
+                    if (self.page && self.model === peer)
+                        self.model = channel;
+                });
+            }, 0);
         },
 
         render: function () {
@@ -87,6 +108,7 @@ function (_, App_Module_View, Room_Channel_View, Room_Chats_View) {
             if (this.chats)
                 this.chats.destroy();
             this.channel = this.chats = null;
+            this.stopListening(this.appmodel.peers, "remove", this.onRemovePeer);
             var peers = this.appmodel.peers;
             var others = peers.filter(function (peer) { return !peer.isSupplier(); });
             console.log(this.TAG + ".destroy: " + others.length + " peers leave, " + (peers.length - others.length) + " stays");
