@@ -221,7 +221,7 @@ def journey(grabs=None, step=print):
         wait_status(7, "online")
         keep("viewer-camera-off", shows_test_pattern(viewer, SECOND_TILE_FRAME, "viewer-camera-off", want=False))
 
-        step("streamer: quits")
+        step("streamer: quits; the viewer waits for the channel in its room")
         removed = viewer.count("Channel_Peer_View.destroy: end")
         streamer.stop()
         viewer.wait_count("Channel_Peer_View.destroy: end", removed + 1, 30)
@@ -231,10 +231,49 @@ def journey(grabs=None, step=print):
         step("viewer: closes the Room")
         viewer.click(*CLOSE_MARK)
         viewer.wait_for("Room_Index_View.destroy: end")
-        if "Room_Index_View.destroy: 0 peers leave, 1 stays" not in viewer.text():
+        if "Room_Index_View.destroy: 1 peers leave, 1 stays" not in viewer.text():
             raise AssertionError("closing the Room keeps the own peer only:\n" + viewer.text()[-3000:])
         keep("viewer-closed", viewer.grab(os.path.join(TMP, "viewer-closed.png")))
         return kept
+    finally:
+        streamer.stop()
+        if viewer:
+            viewer.stop()
+
+
+def broadcaster_killed_and_back(step=print):
+    """The broadcaster is killed mid-stream: the viewer's tile goes, the viewer stays;
+    the broadcaster starts again and turns the camera on: the picture plays again."""
+    streamer = User("streamer", "streamer")
+    viewer = None
+    try:
+        streamer.wait_for("Room_Index_View.onActivated:", 40)
+        streamer.click(*CAMERA_BUTTON)
+        streamer.wait_for("shows video", 20)
+        wait_status(7, "stream")
+        viewer = User("viewer", "viewer")
+        viewer.wait_for("Room_Index_View.onActivated:", 40)
+        viewer.move(440, 0)
+        viewer.wait_count("shows video", 1, 30)
+        shows_test_pattern(viewer, SECOND_TILE_FRAME, "before-kill")
+
+        step("streamer: killed mid-stream")
+        for pid in streamer.pids():
+            os.kill(pid, 9)
+        viewer.wait_for("Room_Index_View.onRemovePeer:", 30)
+        viewer.wait_count("Channel_Peer_View.render: end", 3, 30)
+        if not viewer.alive():
+            raise AssertionError("the viewer ended with the broadcaster:\n" + viewer.text()[-4000:])
+        streamer.stop()
+        wait_status(7, "offline")
+
+        step("streamer: back, camera on")
+        streamer = User("streamer", "streamer")
+        streamer.wait_for("Room_Index_View.onActivated:", 40)
+        streamer.click(*CAMERA_BUTTON)
+        streamer.wait_for("shows video", 20)
+        viewer.wait_count("shows video", 2, 40)
+        return shows_test_pattern(viewer, SECOND_TILE_FRAME, "after-restart")
     finally:
         streamer.stop()
         if viewer:
