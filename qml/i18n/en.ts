@@ -75,5 +75,13 @@
         <source>room.index.version</source>
         <translation>Download lastest version of mirava</translation>
     </message>
+    <message id="fields.file.uploading">
+        <source>fields.file.uploading</source>
+        <translation>Uploading</translation>
+    </message>
+    <message id="fields.file.failed">
+        <source>fields.file.failed</source>
+        <translation>The file could not be uploaded</translation>
+    </message>
 </context>
 </TS>

@@ -75,5 +75,13 @@
         <source>room.index.version</source>
         <translation>Descarga la última versión de mirava</translation>
     </message>
+    <message id="fields.file.uploading">
+        <source>fields.file.uploading</source>
+        <translation>Subiendo</translation>
+    </message>
+    <message id="fields.file.failed">
+        <source>fields.file.failed</source>
+        <translation>No se pudo subir el archivo</translation>
+    </message>
 </context>
 </TS>
