@@ -110,6 +110,33 @@ class User(Program):
         subprocess.run(["xdotool", "windowmove", self.window(), str(x), str(y)], check=True)
 
 
+class PrivateDisplay:
+    """An X server of the journey's own: tests run in parallel under one shared display,
+    and clicks must land on this journey's windows only."""
+
+    def __enter__(self):
+        read, write = os.pipe()
+        self.server = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", "1280x1024x24",
+                                        "-nolisten", "tcp"], pass_fds=(write,),
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write)
+        with os.fdopen(read) as f:
+            number = f.readline().strip()
+        if not number:
+            raise AssertionError("Xvfb did not start")
+        self.saved = os.environ.get("DISPLAY")
+        os.environ["DISPLAY"] = ":" + number
+        return self
+
+    def __exit__(self, *exc):
+        if self.saved is None:
+            os.environ.pop("DISPLAY", None)
+        else:
+            os.environ["DISPLAY"] = self.saved
+        self.server.terminate()
+        self.server.wait(10)
+
+
 def pixels(png, box):
     """The (r, g, b) triples of a box (x, y, w, h) of a picture."""
     x, y, w, h = box
@@ -180,6 +207,11 @@ def wait_status(peer, status, timeout=15):
 def journey(grabs=None, step=print):
     """Runs the whole journey; raises AssertionError at the first thing that fails.
     Returns the grabs by name; with `grabs`, they are copied into that folder."""
+    with PrivateDisplay():
+        return run_journey(grabs, step)
+
+
+def run_journey(grabs, step):
     kept = {}
 
     def keep(name, path):
@@ -244,6 +276,11 @@ def journey(grabs=None, step=print):
 def broadcaster_killed_and_back(step=print):
     """The broadcaster is killed mid-stream: the viewer's tile goes, the viewer stays;
     the broadcaster starts again and turns the camera on: the picture plays again."""
+    with PrivateDisplay():
+        return run_broadcaster_killed_and_back(step)
+
+
+def run_broadcaster_killed_and_back(step):
     streamer = User("streamer", "streamer")
     viewer = None
     try:

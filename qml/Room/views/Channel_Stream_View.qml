@@ -29,7 +29,12 @@ Item {
             shader.samples = 2;
             video.fillMode = VideoOutput.PreserveAspectFit;
         }
-        stream.source = record.stream || null;
+        try {
+            stream.source = record.stream || null;
+        } catch (e) {
+            console.log("Channel_Stream_View.render: stream " + record.id + " is not a media stream, nothing to show");
+            return;
+        }
         record.videooutput = video;
         if (stream.getVideoTracks()) {
             marco.color = "#0b103f";
