@@ -346,6 +346,33 @@ TestCase {
         compare(posted, [["like", 0], ["dislike", 0]], "before anything was shown: partner 0");
     }
 
+    // Offers and candidates the backend refuses, a peer that goes mid-negotiation, streams
+    // the media layer does not know: the Room goes on, tiles show pictures.
+    function test_bad_input_leaves_the_room_usable() {
+        var appmodel = signedIn();
+        var own = appmodel.peers.getSupplier();
+        var other = appmodel.peers.add({ id: 11 });
+        var gone = appmodel.peers.add({ id: 12 });
+        var room = openRoom(appmodel, own);
+        other.connection.getOfferESR({ data: { type: "offer", sdp: "v=0 not a description" } });
+        other.connection.getCandidateESR({ candidate: "candidate:garbage", sdpMid: "x", sdpMLineIndex: 99 });
+        other.connection.getAnswerRSE({ data: { type: "answer", sdp: "nothing" } });
+        gone.connection.getOfferESR({ data: { type: "offer", sdp: "v=0" } });
+        gone.connection.getRemovePeerSA({ data: { id: 12 } });
+        verify(!tile(room, 12), "the peer that went has no tile");
+        var odd = other.streams.add({ id: "not-a-stream" }, { peer: other, stream: { id: "not-a-stream" }, appmodel: appmodel });
+        compare(tile(room, 11).streams.items[odd.cid].el.kind, "", "a stream the media layer does not know shows nothing");
+        other.connection.getStatusESR({ data: { status: "online" } });
+        compare(other.streams.length, 0);
+        verify(!tile(room, 11).el.streams.visible, "the tile is a picture again");
+        tryVerify(function () { return other.connection.candidates.rse.length === 0; }, 6000,
+                  "the candidate batch went to the refused connection");
+        mouseClick(tile(room, 11).el, 60, 60);
+        tryVerify(function () { return other.get("select"); }, 2000, "the Room still answers");
+        appmodel.peers.add({ id: 13, status: "stream" });
+        verify(tile(room, 13), "and takes newcomers");
+    }
+
     function test_dial_timing() {
         var appmodel = signedIn();
         var own = appmodel.peers.getSupplier();
