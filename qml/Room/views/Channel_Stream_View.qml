@@ -12,7 +12,9 @@ Item {
     visible: false
 
     property var view: null
-    property alias audiowave: audiowave
+    // The waveform player, made only for a stream with sound alone: a player per tile
+    // would cost a media pipeline for every video stream too.
+    property var audiowave: null
     property alias stream: stream
     property alias video: video
     property alias marco: marco
@@ -48,6 +50,8 @@ Item {
         if (stream.getAudioTracks()) {
             marco.color = "#252525";
             record.set("mediaSource", "audio");
+            audiowave = audiowaveComponent.createObject(marco);
+            video.source = audiowave;
             audiowave.play();
             kind = "audio";
         }
@@ -68,27 +72,31 @@ Item {
         anchors.bottomMargin: 35
         color: "#ffffff"
 
-        MediaPlayer {
-            id: audiowave
-            muted: true
-            loops: MediaPlayer.Infinite
-            source: "qrc:/audiowave.mp4"
+        Component {
+            id: audiowaveComponent
+            MediaPlayer {
+                muted: true
+                loops: MediaPlayer.Infinite
+                source: "qrc:/audiowave.mp4"
+            }
         }
 
         VideoOutput {
             id: video
             width: 800
             height: 600
-            source: audiowave
             fillMode: VideoOutput.PreserveAspectCrop
         }
 
+        // The tile draws the output at its own size (twice over for sharp screens); the
+        // main area draws the same output at full size through a texture of its own.
         ShaderEffectSource {
             id: shader
             anchors.fill: parent
             recursive: true
             hideSource: true
             sourceItem: video
+            textureSize: Qt.size(width * 2, height * 2)
         }
     }
 }

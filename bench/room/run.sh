@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# bench/room/run.sh [build-dir] [runs]: the Room's live pictures against their baselines,
+# each run in a fresh process, medians of the runs, under a private Xvfb.
+#  (a) createOffer to the first frame in a peer tile / bare webrtcbin pair's createOffer
+#      to its first decoded frame (same size, rate and jitter-buffer latency)
+#  (c) resident memory added per peer tile with live video / per bare VideoOutput on the
+#      same kind of received stream
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$top/build}
+runs=${2:-5}
+bin=$build/bench/bench_room
+[ -x "$bin" ] || { echo "build bench_room first (cmake --build $build --target bench_room)" >&2; exit 1; }
+. "$top/scripts/xvfb.sh"
+start_xvfb || exit 1
+trap stop_xvfb EXIT
+export MIRAVA_BIN_DIR=$build/bin QML2_IMPORT_PATH=$build/bin QT_PLUGIN_PATH=$build/bin QT_QPA_PLATFORM=xcb
+export DBUS_SESSION_BUS_ADDRESS=disabled:
+out=$(mktemp)
+for i in $(seq 1 "$runs"); do
+  for mode in bare-pair tile output; do
+    "$bin" $mode 4 2>/dev/null | grep '^{' | tail -1 >>"$out" || true
+  done
+done
+python3 - "$out" <<'PY'
+import json, statistics, sys
+rows = [json.loads(l) for l in open(sys.argv[1]) if l.strip().startswith("{")]
+def med(mode, key):
+    values = [r[key] for r in rows if r.get("mode") == mode and key in r and r[key] >= 0]
+    return statistics.median(values) if values else float("nan")
+pair, tile, output = med("bare-pair", "firstFrameMs"), med("tile", "firstFrameMs"), med("output", "firstFrameMs")
+print("(a) first frame after createOffer: tile %.0f ms, bare webrtcbin pair %.0f ms, ratio %.2f (goal <= 1.2)" % (tile, pair, tile / pair))
+print("    (bare VideoOutput through the backend: %.0f ms)" % output)
+t, o = med("tile", "addedKbPerView"), med("output", "addedKbPerView")
+print("(c) memory added per view with live video: tile %.0f KB, bare VideoOutput %.0f KB, ratio %.2f (goal <= 1.3)" % (t, o, t / o if o else float("nan")))
+PY
+rm -f "$out"
