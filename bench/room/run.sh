@@ -18,20 +18,25 @@ export MIRAVA_BIN_DIR=$build/bin QML2_IMPORT_PATH=$build/bin QT_PLUGIN_PATH=$bui
 export DBUS_SESSION_BUS_ADDRESS=disabled:
 out=$(mktemp)
 for i in $(seq 1 "$runs"); do
-  for mode in bare-pair tile output; do
-    "$bin" $mode 4 2>/dev/null | grep '^{' | tail -1 >>"$out" || true
+  # One connection for the first frame, like the pair; four for the memory per view.
+  "$bin" bare-pair 2>/dev/null | grep '^{' | tail -1 >>"$out" || true
+  for mode in tile output; do
+    for count in 1 4; do
+      "$bin" $mode $count 2>/dev/null | grep '^{' | tail -1 >>"$out" || true
+    done
   done
 done
 python3 - "$out" <<'PY'
 import json, statistics, sys
 rows = [json.loads(l) for l in open(sys.argv[1]) if l.strip().startswith("{")]
-def med(mode, key):
-    values = [r[key] for r in rows if r.get("mode") == mode and key in r and r[key] >= 0]
+def med(mode, key, count=None):
+    values = [r[key] for r in rows if r.get("mode") == mode and key in r and r[key] >= 0
+              and (count is None or r.get("count") == count)]
     return statistics.median(values) if values else float("nan")
-pair, tile, output = med("bare-pair", "firstFrameMs"), med("tile", "firstFrameMs"), med("output", "firstFrameMs")
+pair, tile, output = med("bare-pair", "firstFrameMs"), med("tile", "firstFrameMs", 1), med("output", "firstFrameMs", 1)
 print("(a) first frame after createOffer: tile %.0f ms, bare webrtcbin pair %.0f ms, ratio %.2f (goal <= 1.2)" % (tile, pair, tile / pair))
 print("    (bare VideoOutput through the backend: %.0f ms)" % output)
-t, o = med("tile", "addedKbPerView"), med("output", "addedKbPerView")
+t, o = med("tile", "addedKbPerView", 4), med("output", "addedKbPerView", 4)
 print("(c) memory added per view with live video: tile %.0f KB, bare VideoOutput %.0f KB, ratio %.2f (goal <= 1.3)" % (t, o, t / o if o else float("nan")))
 PY
 rm -f "$out"

@@ -296,6 +296,68 @@ TestCase {
         compare(own.streams.length, 0, "closing the Room ends the own streams");
     }
 
+    function test_screen_share_chat_panel_version_and_photo() {
+        var appmodel = signedIn([{ id: "t", label: "Test camera", deviceId: "test" }]);
+        appmodel.set("version", 100);
+        var own = appmodel.peers.getSupplier();
+        var room = openRoom(appmodel, own);
+        var channel = room.channel;
+        tryVerify(function () { return room.page.dialog.visible; }, 5000, "an older client hears of the new version");
+        compare(room.page.dialog.title, "room.index.title");
+        room.page.dialog.close();
+
+        channel.chat();
+        verify(room.chats.el.visible, "the chat button shows the panel");
+        compare(String(channel.el.chat.color), "#05a884");
+        channel.chat();
+        verify(!room.chats.el.visible, "and hides it");
+        compare(String(channel.el.chat.color), "#ffffff");
+
+        channel.screen();
+        tryCompare(own.streams, "length", 1, 10000);
+        compare(own.streams.first().get("mediaSource"), "screen", "the screen button shares the screen");
+        compare(String(channel.el.screen.color), "#477ab5");
+        channel.screen();
+        compare(own.streams.length, 0, "pressed again, it stops");
+        compare(String(channel.el.screen.color), "#ffffff");
+
+        own.getCamera(appmodel.cameras.first());
+        tryCompare(own.streams, "length", 1, 10000);
+        var camera = own.streams.first();
+        var view = tile(room, own.id).streams.items[camera.cid];
+        tryVerify(function () { return view.el.video.sourceRect.width > 0; }, 10000, "the picture flows");
+        var posted = [];
+        var save = libs.Backbone.Model.prototype.save;
+        libs.Backbone.Model.prototype.save = function () { posted.push([this.get("type"), this.get("res_id"), this.get("image")]); };
+        try {
+            channel.photo();
+            compare(camera.get("photo"), false, "the request is reset at once");
+            tryCompare(posted, "length", 1, 5000);
+        } finally {
+            libs.Backbone.Model.prototype.save = save;
+        }
+        compare(posted[0], ["photo", own.id, "cGhvdG8="], "a grabbed frame goes out with the photo request");
+    }
+
+    function test_transfer_record() {
+        var appmodel = signedIn();
+        var Transfer = null;
+        DOM.window.require(["Room/models/Channel_Transfer_Model"], function (M) { Transfer = M; });
+        var transfer = new Transfer({ partner_rel: 8, coins: 3, comment: "thanks" }, { appmodel: appmodel });
+        compare(transfer.url(), serverUrl + "/room/channel/transfer");
+        var fields = transfer.fields();
+        compare(fields.map(function (f) { return f.name + ":" + f.type; }), ["image:picture", "shortcut:checkbox", "coins:number", "comment:text"]);
+        compare(fields[0].attachment, { res_id: 8, res_model: "res.partner", name: "image" });
+        compare(fields[0]["data-disabled"], true);
+        compare(fields[2].value, 3);
+        verify(fields.every(function (f) { return f["data-module"] === "Transfers"; }));
+        var saved = false;
+        transfer.save(null, { success: function () { saved = true; } });
+        tryVerify(function () { return saved; }, 5000, "the server takes the transfer");
+        verify(transfer.id > 0);
+        compare(transfer.url(), serverUrl + "/room/channel/transfer/" + transfer.id);
+    }
+
     function test_swipes_at_the_ends() {
         var appmodel = signedIn();
         var own = appmodel.peers.getSupplier();
