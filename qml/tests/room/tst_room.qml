@@ -167,6 +167,7 @@ TestCase {
         var room = openRoom(appmodel, own);
         var other = tile(room, 11);
         compare(selectedIds(appmodel), [own.id]);
+        compare(other.el.tapTimer.interval, 200);
 
         mouseClick(other.el, 60, 60);
         verify(other.el.tapTimer.running, "a single tap waits for a second one");
@@ -206,6 +207,7 @@ TestCase {
         var own = appmodel.peers.getSupplier();
         var room = openRoom(appmodel, own);
         var channel = room.channel;
+        compare(channel.CAMERA_DEBOUNCE, 800);
         channel.CAMERA_DEBOUNCE = 300;
         var switches = [];
         var capture = own.getCamera;
@@ -440,6 +442,7 @@ TestCase {
         var own = appmodel.peers.getSupplier();
         var dialer = appmodel.modules.dialer;
         verify(dialer, "the dialer runs after sign-in");
+        compare(dialer.DIAL_DELAY, 5000, "a streaming peer is dialled 5 s after it is known to stream");
         dialer.DIAL_DELAY = 300;
 
         appmodel.peers.add({ id: 21, status: "stream" });
@@ -487,6 +490,7 @@ TestCase {
         own.set("status", "stream");
         var Peers = appmodel.peers.constructor;
         var loose = Peers.getRawModel({ id: 43 }, { appmodel: appmodel });
+        compare(loose.REPLY_RETRY, 3000);
         loose.REPLY_RETRY = 50;
         loose.reply();
         verify(loose.replyTimer, "no connection yet: it waits");
