@@ -131,14 +131,30 @@ Window {
         }
     }
 
-    // Memory after a few pictures more, once every view shows its stream.
+    property double addedKb: 0
+    property double cpuAt: 0
+    property double wallAt: 0
+
+    // Memory after a few pictures more, once every view shows its stream; then the CPU
+    // of the whole process over the window.
     Timer {
         id: settle
         interval: 3000
+        onTriggered: {
+            win.addedKb = probe.residentKb() - win.baseKb;
+            win.cpuAt = probe.cpuMs();
+            win.wallAt = probe.now();
+            cpuWindow.interval = probe.cpuWindowMs();
+            cpuWindow.start();
+        }
+    }
+    Timer {
+        id: cpuWindow
         onTriggered: probe.done(JSON.stringify({
             mode: benchMode, count: benchCount,
             firstFrameMs: win.firstFrameAt - win.offerAt,
-            addedKbPerView: (probe.residentKb() - win.baseKb) / benchCount
+            addedKbPerView: win.addedKb / benchCount,
+            cpuPercent: 100 * (probe.cpuMs() - win.cpuAt) / (probe.now() - win.wallAt)
         }))
     }
 

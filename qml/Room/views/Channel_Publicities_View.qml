@@ -38,7 +38,6 @@ Item {
             objectName: "mirror"
             anchors.fill: parent
             visible: false
-            recursive: true
             wrapMode: ShaderEffectSource.ClampToEdge
             function setSource(source) { sourceItem = source ? source : null; }
         }

@@ -90,10 +90,11 @@ Item {
 
         // The tile draws the output at its own size (twice over for sharp screens); the
         // main area draws the same output at full size through a texture of its own.
+        // Not recursive: the output never contains this texture, and a recursive source
+        // redraws the window on every frame (ten times the CPU with three tiles).
         ShaderEffectSource {
             id: shader
             anchors.fill: parent
-            recursive: true
             hideSource: true
             sourceItem: video
             textureSize: Qt.size(width * 2, height * 2)
