@@ -8,9 +8,12 @@
 #include <QMutex>
 
 typedef struct _GstElement GstElement;
+typedef struct _GstPad GstPad;
 
 // A capture (camera, screen, microphone, or the test sources in their place). Its
-// pipeline feeds the preview surface and every connection the stream was added to.
+// pipeline feeds the preview surface and every connection the stream was added to. Once
+// it is stopped and sent on no connection it frees itself after the streams' grace period
+// (script records may still hold it for a moment), unless it is started again.
 class GstLocalMediaStream : public GstMediaStream
 {
     Q_OBJECT
@@ -21,16 +24,29 @@ public:
     const GstCaptureSettings &spec() const { return m_spec; }
     QByteArray videoCaps() const;
     QByteArray audioCaps() const;
+    QByteArray videoCapsWithoutRate() const;
 
     // Connections register the source element that takes this stream's buffers.
     void addTap(GstElement *appsrc, bool video);
     void removeTap(GstElement *appsrc);
 
+    // The capture pipeline runs.
+    bool isCapturing() const { return m_pipeline != nullptr; }
+
     Q_INVOKABLE bool hasMediaSource() override { return true; }
     Q_INVOKABLE void stop() override;
     Q_INVOKABLE void start() override;
 
+signals:
+    // The running capture failed (a device went away); raised on this object's thread.
+    void failed(QString message);
+
 private:
+    void releaseWhenUnused();
+    // Lets frames through no closer together than the stream's frame interval, without
+    // holding any: sources that cannot pace themselves (cameras) are thinned here.
+    static unsigned long limitRate(GstPad *pad, struct _GstPadProbeInfo *info, void *data);
+
     bool open();
     void closePipeline();
     GstElement *makeVideoSource();
@@ -42,4 +58,5 @@ private:
     QMutex m_tapMutex;
     QList<GstElement *> m_videoTaps;
     QList<GstElement *> m_audioTaps;
+    quint64 m_nextFrame = 0; // running time before which frames are dropped (streaming thread)
 };

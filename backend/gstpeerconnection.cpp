@@ -14,6 +14,7 @@
 #include <QMutexLocker>
 #include <QNetworkInterface>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QUrl>
 
 #include <gst/app/gstappsink.h>
@@ -21,23 +22,63 @@
 #include <gst/sdp/sdp.h>
 #include <gst/webrtc/webrtc.h>
 
-// A promise that only reports failure: webrtcbin answers bad descriptions through it.
-static GstPromise *reportingPromise(const char *what)
+#include <functional>
+
+// The error text of a promise webrtcbin replied to, or null when it succeeded. Promises
+// interrupted by close() count as neither.
+static bool promiseFailed(GstPromise *promise, QString *message)
 {
-    return gst_promise_new_with_change_func([](GstPromise *promise, gpointer data) {
-        const GstStructure *reply = gst_promise_get_reply(promise);
-        if (reply && gst_structure_has_field(reply, "error")) {
-            GError *error = nullptr;
-            gst_structure_get(reply, "error", G_TYPE_ERROR, &error, nullptr);
-            qDebug() << static_cast<const char *>(data) << (error ? error->message : "");
-            g_clear_error(&error);
-        }
-        gst_promise_unref(promise);
-    }, const_cast<char *>(what), nullptr);
+    if (gst_promise_wait(promise) != GST_PROMISE_RESULT_REPLIED)
+        return false;
+    const GstStructure *reply = gst_promise_get_reply(promise);
+    if (!reply || !gst_structure_has_field(reply, "error"))
+        return false;
+    GError *error = nullptr;
+    gst_structure_get(reply, "error", G_TYPE_ERROR, &error, nullptr);
+    *message = QString::fromUtf8(error ? error->message : "refused");
+    g_clear_error(&error);
+    return true;
 }
 
-GstPeerConnection::GstPeerConnection(QObject *parent)
+namespace {
+// What a description promise reports to, and what it does once the description is set.
+struct PromiseTarget
+{
+    GstPeerConnection *connection;
+    const char *operation;
+    const char *log;
+    std::function<void(GstElement *webrtc)> onApplied;
+};
+}
+
+// A promise that reports failure to the connection: webrtcbin answers refused
+// descriptions through it. `onApplied` runs on webrtcbin's thread before its next operation.
+static GstPromise *reportingPromise(GstPeerConnection *connection, GstElement *webrtc, const char *operation,
+                                    const char *log, std::function<void(GstElement *)> onApplied = {})
+{
+    auto *target = new PromiseTarget { connection, operation, log, std::move(onApplied) };
+    struct Data { PromiseTarget *target; GstElement *webrtc; };
+    auto *data = new Data { target, webrtc };
+    return gst_promise_new_with_change_func([](GstPromise *promise, gpointer raw) {
+        auto *d = static_cast<Data *>(raw);
+        QString message;
+        if (promiseFailed(promise, &message)) {
+            qDebug() << d->target->log << message;
+            d->target->connection->reportFailure(d->target->operation, message);
+        } else if (gst_promise_wait(promise) == GST_PROMISE_RESULT_REPLIED && d->target->onApplied) {
+            d->target->onApplied(d->webrtc);
+        }
+        gst_promise_unref(promise);
+    }, data, [](gpointer raw) {
+        auto *d = static_cast<Data *>(raw);
+        delete d->target;
+        delete d;
+    });
+}
+
+GstPeerConnection::GstPeerConnection(const QString &iceServers, QObject *parent)
     : RTCPeerConnectionWrapperInterface(parent)
+    , m_iceServers(iceServers)
 {
 }
 
@@ -46,11 +87,16 @@ GstPeerConnection::~GstPeerConnection()
     close();
 }
 
-bool GstPeerConnection::isOrphaned() const
+void GstPeerConnection::reportFailure(const char *operation, const QString &message)
 {
-    return receivers(SIGNAL(addStream(RTCMediaStream*))) == 0
-        && receivers(SIGNAL(localDescription(QString))) == 0
-        && receivers(SIGNAL(iceCandidate(QString))) == 0;
+    const QJsonObject failure { { QStringLiteral("operation"), QString::fromLatin1(operation) },
+                                { QStringLiteral("message"), message } };
+    const QString json = QString::fromUtf8(QJsonDocument(failure).toJson(QJsonDocument::Compact));
+    const quint64 generation = m_generation.load();
+    QMetaObject::invokeMethod(this, [this, json, generation] {
+        if (generation == m_generation.load())
+            emit error(json);
+    }, Qt::QueuedConnection);
 }
 
 bool GstPeerConnection::ensurePipeline()
@@ -62,6 +108,7 @@ bool GstPeerConnection::ensurePipeline()
     m_webrtc = gst_element_factory_make("webrtcbin", nullptr);
     if (!m_webrtc) {
         qDebug() << "RTCPeerConnection: webrtcbin is not installed";
+        reportFailure("connection", QStringLiteral("webrtcbin is not installed"));
         return false;
     }
     ++m_generation;
@@ -75,7 +122,7 @@ bool GstPeerConnection::ensurePipeline()
     g_signal_connect(m_webrtc, "pad-added", G_CALLBACK(&GstPeerConnection::onPadAdded), this);
 
     GstBus *bus = gst_pipeline_get_bus(GST_PIPELINE(m_pipeline));
-    gst_bus_set_sync_handler(bus, [](GstBus *, GstMessage *message, gpointer) {
+    gst_bus_set_sync_handler(bus, [](GstBus *, GstMessage *message, gpointer data) {
         switch (GST_MESSAGE_TYPE(message)) {
         case GST_MESSAGE_ELEMENT:
             GstMediaStream::deliverLevelMessage(message);
@@ -84,6 +131,8 @@ bool GstPeerConnection::ensurePipeline()
             GError *error = nullptr;
             gst_message_parse_error(message, &error, nullptr);
             qDebug() << "RTCPeerConnection: pipeline error:" << (error ? error->message : "");
+            static_cast<GstPeerConnection *>(data)->reportFailure("connection",
+                                                                  QString::fromUtf8(error ? error->message : ""));
             g_clear_error(&error);
             break;
         }
@@ -92,30 +141,25 @@ bool GstPeerConnection::ensurePipeline()
         }
         gst_message_unref(message);
         return GST_BUS_DROP;
-    }, nullptr, nullptr);
+    }, this, nullptr);
     gst_object_unref(bus);
 
     if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         qDebug() << "RTCPeerConnection: the connection could not start";
+        reportFailure("connection", QStringLiteral("the connection could not start"));
         close();
         return false;
     }
     return true;
 }
 
-// The ICE server list comes as the `iceServers` property (JSON text or a list), set by
-// the owner of the connection. Unreachable servers only slow down gathering, which
-// nothing waits for: candidates trickle.
+// The ICE server list (JSON text: the browser's list, or an object with `iceServers`) was
+// given at creation. Unreachable servers only slow down gathering, which nothing waits
+// for: candidates trickle.
 void GstPeerConnection::configureIce()
 {
-    QJsonArray servers;
-    const QVariant value = property("iceServers");
-    if (value.type() == QVariant::String) {
-        const QJsonDocument doc = QJsonDocument::fromJson(value.toString().toUtf8());
-        servers = doc.isArray() ? doc.array() : doc.object().value(QLatin1String("iceServers")).toArray();
-    } else if (value.canConvert<QVariantList>()) {
-        servers = QJsonArray::fromVariantList(value.toList());
-    }
+    const QJsonDocument doc = QJsonDocument::fromJson(m_iceServers.toUtf8());
+    const QJsonArray servers = doc.isArray() ? doc.array() : doc.object().value(QLatin1String("iceServers")).toArray();
     bool haveStun = false;
     for (const QJsonValue &entry : qAsConst(servers)) {
         const QJsonObject server = entry.toObject();
@@ -182,11 +226,17 @@ void GstPeerConnection::close()
                 sent.stream->removeTap(source);
             gst_object_unref(source);
         }
+        for (GstPad *sink : sent.sinks)
+            gst_object_unref(sink);
     }
     m_sent.clear();
     if (m_pipeline) {
+        // NULL joins every streaming thread: nothing reads this object's fields after it.
         gst_element_set_state(m_pipeline, GST_STATE_NULL);
         g_signal_handlers_disconnect_by_data(m_webrtc, this);
+        GstBus *bus = gst_pipeline_get_bus(GST_PIPELINE(m_pipeline));
+        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+        gst_object_unref(bus);
         gst_object_unref(m_pipeline);
         m_pipeline = nullptr;
         m_webrtc = nullptr;
@@ -196,7 +246,7 @@ void GstPeerConnection::close()
     m_remoteSet = false;
     QMutexLocker lock(&m_mutex);
     for (GstRemoteMediaStream *stream : qAsConst(m_remote))
-        stream->end();
+        stream->end(); // they stay this object's children: script records may still hold them
     m_remote.clear();
     m_sendOrder.clear();
     m_localSdp.clear();
@@ -205,6 +255,8 @@ void GstPeerConnection::close()
 
 void GstPeerConnection::onDescriptionCreated(const char *kind, GstPromise *promise)
 {
+    if (gst_promise_wait(promise) != GST_PROMISE_RESULT_REPLIED)
+        return; // interrupted by close()
     const GstStructure *reply = gst_promise_get_reply(promise);
     GstWebRTCSessionDescription *description = nullptr;
     if (!reply || gst_structure_has_field(reply, "error")
@@ -214,6 +266,8 @@ void GstPeerConnection::onDescriptionCreated(const char *kind, GstPromise *promi
         if (reply && gst_structure_has_field(reply, "error"))
             gst_structure_get(reply, "error", G_TYPE_ERROR, &error, nullptr);
         qDebug() << "RTCPeerConnection: the local description could not be created:" << (error ? error->message : "");
+        reportFailure(qstrcmp(kind, "offer") == 0 ? "createOffer" : "createAnswer",
+                      QString::fromUtf8(error ? error->message : "no description"));
         g_clear_error(&error);
         return;
     }
@@ -224,23 +278,25 @@ void GstPeerConnection::onDescriptionCreated(const char *kind, GstPromise *promi
     {
         QMutexLocker lock(&m_mutex);
         m_localSdp = sdp;
-        // Offers list the transceivers in the order they were made: ours, one per track.
+        // Our m-lines follow the transceivers in the order they were made, one per track;
+        // those of removed streams stay, inactive, and name no stream.
         const QStringList sending = GstSignaling::sendingMLines(sdp);
-        for (int i = 0, k = 0; i < sending.size() && k < m_sendOrder.size(); ++i)
+        for (int i = 0; i < sending.size() && i < m_sendOrder.size(); ++i)
             if (!sending.at(i).isEmpty())
-                streams.insert(i, m_sendOrder.at(k++));
+                streams.insert(i, m_sendOrder.at(i));
     }
     // Queued before the local description is applied, so it leaves before any candidate.
     const QString json = GstSignaling::descriptionJson(QString::fromLatin1(kind),
                                                        GstSignaling::withStreamIds(sdp, streams));
-    const quint64 generation = m_generation;
+    const quint64 generation = m_generation.load();
     QMetaObject::invokeMethod(this, [this, json, generation] {
-        if (generation == m_generation)
+        if (generation == m_generation.load())
             emit localDescription(json);
     }, Qt::QueuedConnection);
     if (m_webrtc)
         g_signal_emit_by_name(m_webrtc, "set-local-description", description,
-                              reportingPromise("RTCPeerConnection: the local description was refused:"));
+                              reportingPromise(this, m_webrtc, "setLocalDescription",
+                                               "RTCPeerConnection: the local description was refused:"));
     gst_webrtc_session_description_free(description);
 }
 
@@ -259,6 +315,7 @@ void GstPeerConnection::createAnswer()
 {
     if (!m_pipeline || !m_remoteSet) {
         qDebug() << "RTCPeerConnection.createAnswer: no remote offer";
+        reportFailure("createAnswer", QStringLiteral("no remote offer"));
         return;
     }
     GstPromise *promise = gst_promise_new_with_change_func([](GstPromise *p, gpointer data) {
@@ -274,13 +331,25 @@ void GstPeerConnection::getUserMedia(const QString &constraints)
     const GstCaptureSettings spec = GstCaptureSettings::fromJson(constraints, &ok);
     if (!ok) {
         qDebug() << "RTCPeerConnection.getUserMedia: constraints ask for nothing";
+        reportFailure("getUserMedia", QStringLiteral("constraints ask for nothing"));
         return;
     }
-    if (!GstRuntime::ensure())
+    if (!GstRuntime::ensure()) {
+        reportFailure("getUserMedia", QStringLiteral("GStreamer could not start"));
         return;
+    }
     // Captures belong to the backend: they outlive the connection that asked for them,
     // since the same stream is sent on every outgoing connection.
     auto *stream = new GstLocalMediaStream(spec, parent());
+    if (!stream->isCapturing()) {
+        delete stream;
+        reportFailure("getUserMedia", QStringLiteral("the capture could not start"));
+        return;
+    }
+    // Later failures of the capture (a device unplugged) reach the one who asked for it.
+    connect(stream, &GstLocalMediaStream::failed, this, [this](const QString &message) {
+        reportFailure("getUserMedia", message);
+    });
     QPointer<GstLocalMediaStream> guard(stream);
     QMetaObject::invokeMethod(this, [this, guard] {
         if (guard)
@@ -295,6 +364,7 @@ void GstPeerConnection::addSendBranch(GstLocalMediaStream *stream, bool video, S
     const int track = m_sendOrder.size();
     if (track >= 32) {
         qDebug() << "RTCPeerConnection.addMediaStream: too many tracks on one connection";
+        reportFailure("addMediaStream", QStringLiteral("too many tracks on one connection"));
         return;
     }
     const int payload = 96 + track;
@@ -321,6 +391,7 @@ void GstPeerConnection::addSendBranch(GstLocalMediaStream *stream, bool video, S
     GstElement *bin = gst_parse_bin_from_description(description.constData(), TRUE, &error);
     if (!bin) {
         qDebug() << "RTCPeerConnection.addMediaStream: sender could not be built:" << (error ? error->message : "");
+        reportFailure("addMediaStream", QString::fromUtf8(error ? error->message : "sender could not be built"));
         g_clear_error(&error);
         return;
     }
@@ -342,14 +413,56 @@ void GstPeerConnection::addSendBranch(GstLocalMediaStream *stream, bool video, S
         m_sendOrder.append(stream->id());
     }
     GstPad *out = gst_element_get_static_pad(bin, "src");
-    if (gst_pad_link(out, sink) != GST_PAD_LINK_OK)
+    if (gst_pad_link(out, sink) != GST_PAD_LINK_OK) {
         qDebug() << "RTCPeerConnection.addMediaStream: sender could not be linked";
+        reportFailure("addMediaStream", QStringLiteral("sender could not be linked"));
+    }
     gst_object_unref(out);
-    gst_object_unref(sink);
     gst_element_sync_state_with_parent(bin);
     GstElement *source = gst_bin_get_by_name(GST_BIN(bin), "src");
     stream->addTap(source, video);
     sent->sources.append(source);
+    sent->sinks.append(sink); // our reference from the request
+}
+
+// As a browser's removeTrack does: the stream's transceivers stop sending (the next offer
+// marks their m-lines inactive) and its sender branches go.
+void GstPeerConnection::removeSendBranches(const Sent &sent)
+{
+    for (int i = 0; i < sent.sources.size(); ++i) {
+        GstElement *source = sent.sources.at(i);
+        if (sent.stream)
+            sent.stream->removeTap(source);
+        GstPad *sink = sent.sinks.value(i);
+        if (sink) {
+            GstWebRTCRTPTransceiver *transceiver = nullptr;
+            g_object_get(sink, "transceiver", &transceiver, nullptr);
+            if (transceiver) {
+                g_object_set(transceiver, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_INACTIVE, nullptr);
+                gst_object_unref(transceiver);
+            }
+            gst_object_unref(sink);
+        }
+        if (GstObject *bin = gst_object_get_parent(GST_OBJECT(source))) {
+            gst_element_set_state(GST_ELEMENT(bin), GST_STATE_NULL);
+            gst_bin_remove(GST_BIN(m_pipeline), GST_ELEMENT(bin)); // unlinks it from webrtcbin
+            gst_object_unref(bin);
+        }
+        gst_object_unref(source);
+    }
+}
+
+void GstPeerConnection::removeMediaStream(QMediaObject *object)
+{
+    for (int i = 0; i < m_sent.size(); ++i) {
+        if (object && m_sent.at(i).stream.data() == object) {
+            removeSendBranches(m_sent.at(i));
+            m_sent.removeAt(i);
+            return;
+        }
+    }
+    qDebug() << "RTCPeerConnection.removeMediaStream: the stream is not sent on this connection";
+    reportFailure("removeMediaStream", QStringLiteral("the stream is not sent on this connection"));
 }
 
 void GstPeerConnection::addMediaStream(QMediaObject *object)
@@ -357,6 +470,7 @@ void GstPeerConnection::addMediaStream(QMediaObject *object)
     auto *stream = qobject_cast<GstLocalMediaStream *>(object);
     if (!stream) {
         qDebug() << "RTCPeerConnection.addMediaStream: only local captures can be sent";
+        reportFailure("addMediaStream", QStringLiteral("only local captures can be sent"));
         return;
     }
     for (const Sent &sent : qAsConst(m_sent))
@@ -373,11 +487,74 @@ void GstPeerConnection::addMediaStream(QMediaObject *object)
     m_sent.append(sent);
 }
 
+// H.264 is decoded when a decoder is installed (Debian's gstreamer1.0-libav has one).
+static QByteArray h264Decoder()
+{
+    for (const char *factory : { "avdec_h264", "openh264dec" })
+        if (GstElementFactory *found = gst_element_factory_find(factory)) {
+            gst_object_unref(found);
+            return factory;
+        }
+    return QByteArray();
+}
+
+// For every m-line of an offer, the codec our answer takes: VP8 before H.264 for video,
+// Opus for sound, whatever the offer's order; "" where none is decoded (the m-line is
+// refused) and for other media, which are left alone.
+static QList<QByteArray> answerCodecs(const QString &sdp)
+{
+    QList<QByteArray> chosen;
+    const bool h264 = !h264Decoder().isEmpty();
+    for (const GstSignaling::MediaCodecs &media : GstSignaling::offeredCodecs(sdp)) {
+        QByteArray codec;
+        if (media.kind == QLatin1String("video"))
+            codec = media.codecs.contains(QStringLiteral("VP8")) ? "VP8"
+                : h264 && media.codecs.contains(QStringLiteral("H264")) ? "H264" : "none";
+        else if (media.kind == QLatin1String("audio"))
+            codec = media.codecs.contains(QStringLiteral("OPUS")) ? "OPUS" : "none";
+        chosen.append(codec);
+    }
+    return chosen;
+}
+
+// On webrtcbin's thread, after an offer is set and before the answer is made: each
+// receiving transceiver prefers the codec chosen for its m-line.
+static void preferCodecs(GstElement *webrtc, const QList<QByteArray> &codecs)
+{
+    GArray *transceivers = nullptr;
+    g_signal_emit_by_name(webrtc, "get-transceivers", &transceivers);
+    if (!transceivers)
+        return;
+    for (guint i = 0; i < transceivers->len; ++i) {
+        GstWebRTCRTPTransceiver *transceiver = g_array_index(transceivers, GstWebRTCRTPTransceiver *, i);
+        guint mline = G_MAXUINT;
+        GstCaps *current = nullptr;
+        g_object_get(transceiver, "mlineindex", &mline, "codec-preferences", &current, nullptr);
+        if (current) { // one of our senders
+            gst_caps_unref(current);
+            continue;
+        }
+        if (mline >= guint(codecs.size()) || codecs.at(int(mline)).isEmpty())
+            continue;
+        const QByteArray codec = codecs.at(int(mline));
+        // "none" names no codec an offer carries, so the answer refuses the m-line.
+        const QByteArray caps = codec == "OPUS"
+            ? "application/x-rtp,media=audio,encoding-name=OPUS,clock-rate=48000"
+            : "application/x-rtp,media=video,encoding-name=" + (codec == "none" ? QByteArray("MIRAVA-NONE") : codec)
+                  + ",clock-rate=90000";
+        GstCaps *preferences = gst_caps_from_string(caps.constData());
+        g_object_set(transceiver, "codec-preferences", preferences, nullptr);
+        gst_caps_unref(preferences);
+    }
+    g_array_unref(transceivers);
+}
+
 void GstPeerConnection::setRemoteDescription(const QString &json)
 {
     GstSignaling::Description description;
     if (!GstSignaling::parseDescription(json, &description)) {
         qDebug() << "RTCPeerConnection.setRemoteDescription: not a session description";
+        reportFailure("setRemoteDescription", QStringLiteral("not a session description"));
         return;
     }
     GstSDPMessage *sdp = nullptr;
@@ -386,6 +563,7 @@ void GstPeerConnection::setRemoteDescription(const QString &json)
     if (gst_sdp_message_parse_buffer(reinterpret_cast<const guint8 *>(text.constData()), guint(text.size()), sdp)
             != GST_SDP_OK) {
         qDebug() << "RTCPeerConnection.setRemoteDescription: the SDP does not parse";
+        reportFailure("setRemoteDescription", QStringLiteral("the SDP does not parse"));
         gst_sdp_message_free(sdp);
         return;
     }
@@ -393,39 +571,70 @@ void GstPeerConnection::setRemoteDescription(const QString &json)
         gst_sdp_message_free(sdp);
         return;
     }
-    // Streams are announced as the description arrives, as a browser does; their
-    // pictures follow once media flows.
-    QList<GstRemoteMediaStream *> added;
-    {
-        QMutexLocker lock(&m_mutex);
-        m_remoteSdp = description.sdp;
-        for (const GstSignaling::RemoteStream &remote : GstSignaling::sentStreams(description.sdp)) {
-            if (m_remote.contains(remote.id))
-                continue;
-            auto *stream = new GstRemoteMediaStream(remote.id, remote.audio, remote.video, this);
-            m_remote.insert(remote.id, stream);
-            added.append(stream);
-        }
+    announceRemoteStreams(description.sdp);
+    const bool offer = description.type == QLatin1String("offer");
+    std::function<void(GstElement *)> applied;
+    if (offer) {
+        const QList<QByteArray> codecs = answerCodecs(description.sdp);
+        applied = [codecs](GstElement *webrtc) { preferCodecs(webrtc, codecs); };
     }
-    const quint64 generation = m_generation;
-    for (GstRemoteMediaStream *stream : qAsConst(added)) {
-        QPointer<GstRemoteMediaStream> guard(stream);
-        QMetaObject::invokeMethod(this, [this, guard, generation] {
-            if (guard && generation == m_generation)
-                emit addStream(guard.data());
-        }, Qt::QueuedConnection);
-    }
-    const GstWebRTCSDPType type = description.type == QLatin1String("offer") ? GST_WEBRTC_SDP_TYPE_OFFER
-                                                                             : GST_WEBRTC_SDP_TYPE_ANSWER;
-    GstWebRTCSessionDescription *remote = gst_webrtc_session_description_new(type, sdp);
+    GstWebRTCSessionDescription *remote = gst_webrtc_session_description_new(
+        offer ? GST_WEBRTC_SDP_TYPE_OFFER : GST_WEBRTC_SDP_TYPE_ANSWER, sdp);
     g_signal_emit_by_name(m_webrtc, "set-remote-description", remote,
-                          reportingPromise("RTCPeerConnection.setRemoteDescription: refused:"));
+                          reportingPromise(this, m_webrtc, "setRemoteDescription",
+                                           "RTCPeerConnection.setRemoteDescription: refused:", applied));
     gst_webrtc_session_description_free(remote);
     m_remoteSet = true;
     const QStringList pending = m_pendingCandidates;
     m_pendingCandidates.clear();
     for (const QString &candidate : pending)
         applyCandidate(candidate);
+}
+
+// Streams are announced as the description arrives, as a browser does (their pictures
+// follow once media flows), and those it no longer sends are ended and announced gone.
+void GstPeerConnection::announceRemoteStreams(const QString &sdp)
+{
+    QList<GstRemoteMediaStream *> added;
+    QList<GstRemoteMediaStream *> removed;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_remoteSdp = sdp;
+        QSet<QString> sent;
+        for (const GstSignaling::RemoteStream &remote : GstSignaling::sentStreams(sdp)) {
+            sent.insert(remote.id);
+            if (m_remote.contains(remote.id))
+                continue;
+            auto *stream = new GstRemoteMediaStream(remote.id, remote.audio, remote.video, this);
+            m_remote.insert(remote.id, stream);
+            added.append(stream);
+        }
+        for (auto it = m_remote.begin(); it != m_remote.end();) {
+            if (sent.contains(it.key())) {
+                ++it;
+                continue;
+            }
+            it.value()->end();
+            removed.append(it.value());
+            it = m_remote.erase(it);
+        }
+    }
+    const quint64 generation = m_generation.load();
+    const auto announce = [this, generation](GstRemoteMediaStream *stream, bool arrived) {
+        QPointer<GstRemoteMediaStream> guard(stream);
+        QMetaObject::invokeMethod(this, [this, guard, generation, arrived] {
+            if (!guard || generation != m_generation.load())
+                return;
+            if (arrived)
+                emit addStream(guard.data());
+            else
+                emit removeStream(guard.data());
+        }, Qt::QueuedConnection);
+    };
+    for (GstRemoteMediaStream *stream : qAsConst(removed))
+        announce(stream, false);
+    for (GstRemoteMediaStream *stream : qAsConst(added))
+        announce(stream, true);
 }
 
 void GstPeerConnection::addIceCandidate(const QString &json)
@@ -443,6 +652,7 @@ void GstPeerConnection::applyCandidate(const QString &json)
     GstSignaling::Candidate candidate;
     if (!GstSignaling::parseCandidate(json, &candidate)) {
         qDebug() << "RTCPeerConnection.addIceCandidate: not an ICE candidate";
+        reportFailure("addIceCandidate", QStringLiteral("not an ICE candidate"));
         return;
     }
     if (candidate.candidate.isEmpty() || !m_webrtc)
@@ -467,9 +677,9 @@ void GstPeerConnection::onIceCandidate(GstElement *, unsigned mline, char *candi
         mid = GstSignaling::midForMLine(self->m_localSdp, int(mline));
     }
     const QString json = GstSignaling::candidateJson(QString::fromUtf8(candidate), mid, int(mline));
-    const quint64 generation = self->m_generation;
+    const quint64 generation = self->m_generation.load();
     QMetaObject::invokeMethod(self, [self, json, generation] {
-        if (generation == self->m_generation)
+        if (generation == self->m_generation.load())
             emit self->iceCandidate(json);
     }, Qt::QueuedConnection);
 }
@@ -516,21 +726,27 @@ void GstPeerConnection::linkReceivedPad(GstPad *pad)
 
     QByteArray description;
     const QByteArray sinkFactory = GstRuntime::audioSinkFactory();
+    static const QByteArray h264 = h264Decoder();
     if (encoding == "VP8" && stream)
         description = "queue ! rtpvp8depay ! vp8dec ! videoconvert ! capsfilter caps=video/x-raw,format=I420 "
                       "! appsink name=sink sync=false max-buffers=1 drop=true";
+    else if (encoding == "H264" && stream && !h264.isEmpty())
+        description = "queue ! rtph264depay ! h264parse ! " + h264 + " ! videoconvert "
+                      "! capsfilter caps=video/x-raw,format=I420 ! appsink name=sink sync=false max-buffers=1 drop=true";
     else if (encoding == "OPUS" && stream)
         description = "queue ! rtpopusdepay ! opusdec ! audioconvert ! audioresample "
                       "! level name=level interval=200000000 ! volume name=volume mute=true ! "
             + sinkFactory + (sinkFactory == "fakesink" ? " sync=true" : "");
     else {
-        qDebug() << "RTCPeerConnection: received media is not VP8 or Opus, dropped";
+        qDebug() << "RTCPeerConnection: received media is not VP8, H.264 or Opus, dropped";
+        reportFailure("receive", QStringLiteral("received media is not VP8, H.264 or Opus"));
         description = "fakesink";
     }
     GError *error = nullptr;
     GstElement *bin = gst_parse_bin_from_description(description.constData(), TRUE, &error);
     if (!bin) {
         qDebug() << "RTCPeerConnection: receiver could not be built:" << (error ? error->message : "");
+        reportFailure("receive", QString::fromUtf8(error ? error->message : "receiver could not be built"));
         g_clear_error(&error);
         return;
     }
