@@ -22,8 +22,6 @@
 #include <gst/sdp/sdp.h>
 #include <gst/webrtc/webrtc.h>
 
-#include <functional>
-
 // The error text of a promise webrtcbin replied to, or null when it succeeded. Promises
 // interrupted by close() count as neither.
 static bool promiseFailed(GstPromise *promise, QString *message)
@@ -41,39 +39,28 @@ static bool promiseFailed(GstPromise *promise, QString *message)
 }
 
 namespace {
-// What a description promise reports to, and what it does once the description is set.
+// What a description promise reports to.
 struct PromiseTarget
 {
     GstPeerConnection *connection;
     const char *operation;
     const char *log;
-    std::function<void(GstElement *webrtc)> onApplied;
 };
 }
 
 // A promise that reports failure to the connection: webrtcbin answers refused
-// descriptions through it. `onApplied` runs on webrtcbin's thread before its next operation.
-static GstPromise *reportingPromise(GstPeerConnection *connection, GstElement *webrtc, const char *operation,
-                                    const char *log, std::function<void(GstElement *)> onApplied = {})
+// descriptions through it.
+static GstPromise *reportingPromise(GstPeerConnection *connection, const char *operation, const char *log)
 {
-    auto *target = new PromiseTarget { connection, operation, log, std::move(onApplied) };
-    struct Data { PromiseTarget *target; GstElement *webrtc; };
-    auto *data = new Data { target, webrtc };
     return gst_promise_new_with_change_func([](GstPromise *promise, gpointer raw) {
-        auto *d = static_cast<Data *>(raw);
+        auto *target = static_cast<PromiseTarget *>(raw);
         QString message;
         if (promiseFailed(promise, &message)) {
-            qDebug() << d->target->log << message;
-            d->target->connection->reportFailure(d->target->operation, message);
-        } else if (gst_promise_wait(promise) == GST_PROMISE_RESULT_REPLIED && d->target->onApplied) {
-            d->target->onApplied(d->webrtc);
+            qDebug() << target->log << message;
+            target->connection->reportFailure(target->operation, message);
         }
         gst_promise_unref(promise);
-    }, data, [](gpointer raw) {
-        auto *d = static_cast<Data *>(raw);
-        delete d->target;
-        delete d;
-    });
+    }, new PromiseTarget { connection, operation, log }, [](gpointer raw) { delete static_cast<PromiseTarget *>(raw); });
 }
 
 GstPeerConnection::GstPeerConnection(const QString &iceServers, QObject *parent)
@@ -295,7 +282,7 @@ void GstPeerConnection::onDescriptionCreated(const char *kind, GstPromise *promi
     }, Qt::QueuedConnection);
     if (m_webrtc)
         g_signal_emit_by_name(m_webrtc, "set-local-description", description,
-                              reportingPromise(this, m_webrtc, "setLocalDescription",
+                              reportingPromise(this, "setLocalDescription",
                                                "RTCPeerConnection: the local description was refused:"));
     gst_webrtc_session_description_free(description);
 }
@@ -498,55 +485,72 @@ static QByteArray h264Decoder()
     return QByteArray();
 }
 
-// For every m-line of an offer, the codec our answer takes: VP8 before H.264 for video,
-// Opus for sound, whatever the offer's order; "" where none is decoded (the m-line is
-// refused) and for other media, which are left alone.
-static QList<QByteArray> answerCodecs(const QString &sdp)
+namespace {
+struct AnswerCodec
 {
-    QList<QByteArray> chosen;
+    QByteArray codec; // empty: media left to webrtcbin (not audio or video)
+    bool decoded = true; // false: nothing offered here is decoded; the answer refuses it
+};
+}
+
+// For every m-line of an offer, the codec our answer takes: VP8 before H.264 for video,
+// Opus for sound, whatever the offer's order.
+static QList<AnswerCodec> answerCodecs(const QString &sdp)
+{
+    QList<AnswerCodec> chosen;
     const bool h264 = !h264Decoder().isEmpty();
     for (const GstSignaling::MediaCodecs &media : GstSignaling::offeredCodecs(sdp)) {
-        QByteArray codec;
-        if (media.kind == QLatin1String("video"))
-            codec = media.codecs.contains(QStringLiteral("VP8")) ? "VP8"
-                : h264 && media.codecs.contains(QStringLiteral("H264")) ? "H264" : "none";
-        else if (media.kind == QLatin1String("audio"))
-            codec = media.codecs.contains(QStringLiteral("OPUS")) ? "OPUS" : "none";
-        chosen.append(codec);
+        AnswerCodec answer;
+        const bool video = media.kind == QLatin1String("video");
+        if (video && media.codecs.contains(QStringLiteral("VP8")))
+            answer.codec = "VP8";
+        else if (video && h264 && media.codecs.contains(QStringLiteral("H264")))
+            answer.codec = "H264";
+        else if (media.kind == QLatin1String("audio") && media.codecs.contains(QStringLiteral("OPUS")))
+            answer.codec = "OPUS";
+        else if ((video || media.kind == QLatin1String("audio")) && !media.codecs.isEmpty())
+            answer = AnswerCodec { media.codecs.first().toUtf8(), false };
+        chosen.append(answer);
     }
     return chosen;
 }
 
-// On webrtcbin's thread, after an offer is set and before the answer is made: each
-// receiving transceiver prefers the codec chosen for its m-line.
-static void preferCodecs(GstElement *webrtc, const QList<QByteArray> &codecs)
+// Before an offer is set: every m-line that no transceiver has taken yet gets a receiving
+// transceiver that prefers the codec chosen for it; the answer takes it up in m-line order.
+static void prepareReceivers(GstElement *webrtc, const QString &sdp)
 {
+    const QList<AnswerCodec> codecs = answerCodecs(sdp);
+    const QList<GstSignaling::MediaCodecs> offered = GstSignaling::offeredCodecs(sdp);
+    QSet<QString> taken;
     GArray *transceivers = nullptr;
     g_signal_emit_by_name(webrtc, "get-transceivers", &transceivers);
-    if (!transceivers)
-        return;
-    for (guint i = 0; i < transceivers->len; ++i) {
-        GstWebRTCRTPTransceiver *transceiver = g_array_index(transceivers, GstWebRTCRTPTransceiver *, i);
-        guint mline = G_MAXUINT;
-        GstCaps *current = nullptr;
-        g_object_get(transceiver, "mlineindex", &mline, "codec-preferences", &current, nullptr);
-        if (current) { // one of our senders
-            gst_caps_unref(current);
-            continue;
-        }
-        if (mline >= guint(codecs.size()) || codecs.at(int(mline)).isEmpty())
-            continue;
-        const QByteArray codec = codecs.at(int(mline));
-        // "none" names no codec an offer carries, so the answer refuses the m-line.
-        const QByteArray caps = codec == "OPUS"
-            ? "application/x-rtp,media=audio,encoding-name=OPUS,clock-rate=48000"
-            : "application/x-rtp,media=video,encoding-name=" + (codec == "none" ? QByteArray("MIRAVA-NONE") : codec)
-                  + ",clock-rate=90000";
-        GstCaps *preferences = gst_caps_from_string(caps.constData());
-        g_object_set(transceiver, "codec-preferences", preferences, nullptr);
-        gst_caps_unref(preferences);
+    for (guint i = 0; transceivers && i < transceivers->len; ++i) {
+        gchar *mid = nullptr;
+        g_object_get(g_array_index(transceivers, GstWebRTCRTPTransceiver *, i), "mid", &mid, nullptr);
+        if (mid)
+            taken.insert(QString::fromUtf8(mid));
+        g_free(mid);
     }
-    g_array_unref(transceivers);
+    if (transceivers)
+        g_array_unref(transceivers);
+    for (int mline = 0; mline < codecs.size(); ++mline) {
+        const AnswerCodec &chosen = codecs.at(mline);
+        if (chosen.codec.isEmpty() || taken.contains(GstSignaling::midForMLine(sdp, mline)))
+            continue;
+        const QByteArray caps = "application/x-rtp,media=" + offered.at(mline).kind.toUtf8()
+            + ",encoding-name=" + chosen.codec;
+        GstCaps *preferences = gst_caps_from_string(caps.constData());
+        // What is not decoded is answered inactive: the sender sends nothing on it.
+        const GstWebRTCRTPTransceiverDirection direction = chosen.decoded
+            ? GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_RECVONLY : GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_INACTIVE;
+        if (!chosen.decoded)
+            qDebug() << "RTCPeerConnection.setRemoteDescription: no decoder for" << chosen.codec << ", refused";
+        GstWebRTCRTPTransceiver *transceiver = nullptr;
+        g_signal_emit_by_name(webrtc, "add-transceiver", direction, preferences, &transceiver);
+        gst_caps_unref(preferences);
+        if (transceiver)
+            gst_object_unref(transceiver);
+    }
 }
 
 void GstPeerConnection::setRemoteDescription(const QString &json)
@@ -573,16 +577,13 @@ void GstPeerConnection::setRemoteDescription(const QString &json)
     }
     announceRemoteStreams(description.sdp);
     const bool offer = description.type == QLatin1String("offer");
-    std::function<void(GstElement *)> applied;
-    if (offer) {
-        const QList<QByteArray> codecs = answerCodecs(description.sdp);
-        applied = [codecs](GstElement *webrtc) { preferCodecs(webrtc, codecs); };
-    }
+    if (offer)
+        prepareReceivers(m_webrtc, description.sdp);
     GstWebRTCSessionDescription *remote = gst_webrtc_session_description_new(
         offer ? GST_WEBRTC_SDP_TYPE_OFFER : GST_WEBRTC_SDP_TYPE_ANSWER, sdp);
     g_signal_emit_by_name(m_webrtc, "set-remote-description", remote,
-                          reportingPromise(this, m_webrtc, "setRemoteDescription",
-                                           "RTCPeerConnection.setRemoteDescription: refused:", applied));
+                          reportingPromise(this, "setRemoteDescription",
+                                           "RTCPeerConnection.setRemoteDescription: refused:"));
     gst_webrtc_session_description_free(remote);
     m_remoteSet = true;
     const QStringList pending = m_pendingCandidates;
