@@ -153,7 +153,8 @@ bool GstLocalMediaStream::open()
         const QByteArray rate = "video/x-raw,framerate=" + QByteArray::number(m_spec.frameRate) + "/1";
         const QByteArray description = branch.video
             ? (paced ? "capsfilter caps=\"" + rate + "\" ! " : QByteArray())
-                  + "videoconvert name=convert ! videoscale ! capsfilter caps=\"" + videoCapsWithoutRate()
+                  // Scaling first converts the small picture, not the whole screen.
+                  + "videoscale ! videoconvert ! capsfilter caps=\"" + videoCapsWithoutRate()
                   + "\" ! appsink name=sink sync=false max-buffers=1 drop=true"
             : "audioconvert ! audioresample ! capsfilter caps=\"" + audioCaps()
                   + "\" ! level name=level interval=200000000 ! appsink name=sink sync=false max-buffers=4 drop=true";
@@ -169,13 +170,11 @@ bool GstLocalMediaStream::open()
         gst_object_unref(source); // the pipeline holds it now
         gst_element_link(source, bin);
         if (branch.video && !paced) {
-            GstElement *convert = gst_bin_get_by_name(GST_BIN(bin), "convert");
-            GstPad *pad = gst_element_get_static_pad(convert, "sink");
+            GstPad *pad = gst_element_get_static_pad(source, "src");
             m_nextFrame = 0;
             gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER,
                               reinterpret_cast<GstPadProbeCallback>(&GstLocalMediaStream::limitRate), this, nullptr);
             gst_object_unref(pad);
-            gst_object_unref(convert);
         }
         GstElement *sink = gst_bin_get_by_name(GST_BIN(bin), "sink");
         GstAppSinkCallbacks callbacks {};
