@@ -365,7 +365,7 @@ void GstPeerConnection::addSendBranch(GstLocalMediaStream *stream, bool video, S
     const QByteArray description = video
         ? QStringLiteral("appsrc name=src is-live=true do-timestamp=true format=time max-buffers=16 leaky-type=downstream caps=\"%1\" "
                          "! queue max-size-buffers=4 leaky=downstream "
-                         "! vp8enc deadline=1 cpu-used=8 threads=1 end-usage=cbr target-bitrate=%2 "
+                         "! vp8enc deadline=1 cpu-used=8 threads=1 lag-in-frames=0 end-usage=cbr target-bitrate=%2 "
                          "keyframe-max-dist=%3 error-resilient=default "
                          "! rtpvp8pay pt=%4 ssrc=%5 picture-id-mode=15-bit ! capsfilter caps=\"%6\"")
               .arg(QString::fromUtf8(caps)).arg(stream->spec().bitrateKbps * 1000)

@@ -124,7 +124,7 @@ struct BareCapture
     explicit BareCapture(int rate)
     {
         const QByteArray description = QStringLiteral(
-            "ximagesrc use-damage=false show-pointer=true ! video/x-raw,framerate=%1/1 ! videoconvert ! videoscale "
+            "ximagesrc use-damage=false show-pointer=true ! video/x-raw,framerate=%1/1 ! videoscale ! videoconvert "
             "! video/x-raw,format=I420,width=320,height=240,pixel-aspect-ratio=1/1 "
             "! appsink name=sink sync=false max-buffers=1 drop=true").arg(rate).toUtf8();
         pipeline = gst_parse_launch(description.constData(), nullptr);
@@ -236,7 +236,7 @@ int runGlassToGlass()
                 "(320x240 screen capture, VP8 over loopback)\n");
     for (int rate : { 30, 2 }) {
         const int interval = 1000 / rate;
-        const int flips = rate >= 15 ? 40 : 12;
+        const int flips = rate >= 15 ? 40 : 20;
         QVector<double> bare;
         {
             BareCapture capture(rate);
