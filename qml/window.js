@@ -188,8 +188,33 @@ FormData.prototype.append = function (key, value) {
     else
         this.item.append(key, value, 'form-data; name="' + key + '"');
 };
-FormData.prototype.submit = function (url, type) {
-    return this.item.submit(url, type);
+// `callbacks` may carry success(response), error(status, response) and progress(sent,
+// total); the item is freed once the request has ended. The item reports a failed
+// request through `failed` where it has one, and progress where it reports it.
+FormData.prototype.submit = function (url, type, callbacks) {
+    callbacks = callbacks || {};
+    var item = this.item;
+    this.item = null;
+    if (!item) {
+        if (callbacks.error)
+            callbacks.error(0, "");
+        return;
+    }
+    item.complete.connect(function (response) {
+        item.destroy();
+        if (callbacks.success)
+            callbacks.success(response);
+    });
+    if (item.failed && typeof item.failed.connect === "function") {
+        item.failed.connect(function (status, response) {
+            item.destroy();
+            if (callbacks.error)
+                callbacks.error(status, response);
+        });
+    }
+    if (callbacks.progress && item.progress && typeof item.progress.connect === "function")
+        item.progress.connect(callbacks.progress);
+    item.submit(url, type);
 };
 
 // --- media ------------------------------------------------------------------------

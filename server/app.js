@@ -13,6 +13,7 @@ const { notFound, errorHandler } = require('./http/errors');
 const { Hub } = require('./socket/hub');
 const { ensureMedia } = require('./sample/media');
 const { seed, sampleIds } = require('./sample/seed');
+const { sinkRoutes, createRecordings } = require('./routes/sinks');
 
 // Builds the whole server over one data folder; nothing listens until listen().
 function createServer(config, log = (line) => console.log(line)) {
@@ -35,9 +36,13 @@ function createServer(config, log = (line) => console.log(line)) {
   const httpServer = http.createServer(app);
   const io = new Server(httpServer, { path: '/socket.io/', serveClient: false, maxHttpBufferSize: 1e6 });
   const hub = new Hub({ io, peers, sessions, messages, config, log });
-  const deps = { db, peers, sessions, messages, attachments, tokens, hub, config, log, mediaDir };
+  const recordings = createRecordings(config);
+  const deps = { db, peers, sessions, messages, attachments, tokens, hub, config, log, mediaDir, recordings };
+  log(config.webSignIn
+    ? 'web sign-in: on, tokens for the sample accounts need no password (WEB_SIGNIN=0 turns it off)'
+    : 'web sign-in: off, the server listens beyond loopback (WEB_SIGNIN=1 turns it on)');
 
-  app.use(require('./routes/sinks')(deps));
+  app.use(sinkRoutes(deps));
   app.use(express.json({ limit: config.jsonLimit, type: ['application/json', 'application/*+json'] }));
   app.use(express.urlencoded({ extended: true, limit: config.jsonLimit, parameterLimit: 200 }));
   app.use(sessions.middleware(peers));

@@ -22,6 +22,11 @@ function loadConfig(overrides = {}) {
     // The read-back of recorded requests and socket events is for tests on loopback;
     // a server reachable from elsewhere offers it only when asked to (SINKS=1).
     sinks: process.env.SINKS ? process.env.SINKS === '1' : isLoopback(host),
+    // Each read-back store (HTTP sinks and socket events) keeps at most this many bytes.
+    sinkBytes: int('SINK_BYTES', 8 * 1024 * 1024),
+    // The sample web sign-in hands a token for a sample account to anybody who asks, so
+    // a server reachable from elsewhere offers it only when asked to (WEB_SIGNIN=1).
+    webSignIn: process.env.WEB_SIGNIN ? process.env.WEB_SIGNIN === '1' : isLoopback(host),
     port: int('PORT', 8080, 65535),
     dataDir: path.resolve(process.env.DATA_DIR || path.join(__dirname, 'data')),
     mediaCache: path.resolve(process.env.MEDIA_CACHE || path.join(__dirname, '.media-cache')),
@@ -34,6 +39,8 @@ function loadConfig(overrides = {}) {
     presenceGraceMs: int('PRESENCE_GRACE_MS', 4000),
     holdMs: int('HOLD_MS', 15000),
     holdMax: int('HOLD_MAX', 100),
+    holdPairBytes: int('HOLD_PAIR_BYTES', 4 * 1024 * 1024),
+    holdBytes: int('HOLD_BYTES', 32 * 1024 * 1024),
     // Wrong values are reported by the caller, which refuses to start on them.
     problems: problems.splice(0),
     ...overrides,

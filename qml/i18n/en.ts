@@ -67,5 +67,13 @@
         <source>onboarding.index.start</source>
         <translation>Start now</translation>
     </message>
+    <message id="fields.file.uploading">
+        <source>fields.file.uploading</source>
+        <translation>Uploading</translation>
+    </message>
+    <message id="fields.file.failed">
+        <source>fields.file.failed</source>
+        <translation>The file could not be uploaded</translation>
+    </message>
 </context>
 </TS>

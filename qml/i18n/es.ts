@@ -67,5 +67,13 @@
         <source>onboarding.index.start</source>
         <translation>Empezar ahora</translation>
     </message>
+    <message id="fields.file.uploading">
+        <source>fields.file.uploading</source>
+        <translation>Subiendo</translation>
+    </message>
+    <message id="fields.file.failed">
+        <source>fields.file.failed</source>
+        <translation>No se pudo subir el archivo</translation>
+    </message>
 </context>
 </TS>

@@ -59,7 +59,11 @@ class Peers {
     this.getById = db.prepare('SELECT * FROM peers WHERE id = ?');
     this.getByName = db.prepare('SELECT * FROM peers WHERE username = ?');
     this.publicCount = db.prepare('SELECT COUNT(*) AS n FROM messages WHERE res_id = ? AND is_internal = 0');
+    this.category = db.prepare('SELECT 1 FROM categories WHERE id = ?');
   }
+
+  // 0 stands for "no category", what a client without the category list sends.
+  categoryAllowed(id) { return id === 0 || this.category.get(id) !== undefined; }
 
   byId(id) {
     const n = Number(id);
@@ -104,8 +108,22 @@ class Peers {
 const EDITABLE = {
   name: 'text', email: 'text', message: 'text', aboutme: 'text', lang: 'text', tz: 'text',
   country: 'text', city: 'text', birthday: 'text', status: 'status', category: 'int',
-  ansafone: 'bool', notification: 'bool', latitude: 'number', longitude: 'number',
+  ansafone: 'bool', notification: 'bool', latitude: 'latitude', longitude: 'longitude',
 };
+const RANGES = { latitude: [-90, 90], longitude: [-180, 180] };
+
+// The refusal text for a position outside the globe, or null for a good one.
+function positionError(key, value) {
+  const [low, high] = RANGES[key];
+  return typeof value === 'number' && value >= low && value <= high ? null : `${key} must be a number from ${low} to ${high}`;
+}
+
+// A whole number as JSON or form fields carry it: never a boolean, an empty text or a fraction.
+function wholeNumber(value) {
+  if (typeof value === 'number') return Number.isSafeInteger(value) ? value : null;
+  if (typeof value === 'string' && /^-?\d{1,15}$/.test(value)) return Number(value);
+  return null;
+}
 
 function pickEditable(body, allowed) {
   const changes = {};
@@ -123,15 +141,16 @@ function pickEditable(body, allowed) {
         changes[key] = value;
         break;
       case 'int':
-        if (!Number.isSafeInteger(Number(value)) || value === '' || value === null) return { error: `${key} must be a whole number` };
-        changes[key] = Number(value);
+        if (wholeNumber(value) === null) return { error: `${key} must be a whole number` };
+        changes[key] = wholeNumber(value);
         break;
       case 'bool':
         if (typeof value !== 'boolean' && value !== 0 && value !== 1 && value !== 'true' && value !== 'false') return { error: `${key} must be true or false` };
         changes[key] = value === true || value === 1 || value === 'true' ? 1 : 0;
         break;
-      case 'number':
-        if (typeof value !== 'number' || !Number.isFinite(value)) return { error: `${key} must be a number` };
+      case 'latitude':
+      case 'longitude':
+        if (positionError(key, value)) return { error: positionError(key, value) };
         changes[key] = value;
         break;
       default:
@@ -141,4 +160,4 @@ function pickEditable(body, allowed) {
   return { changes };
 }
 
-module.exports = { Peers, publicView, ownView, hashPassword, checkPassword, pickEditable, STATUSES };
+module.exports = { Peers, publicView, ownView, hashPassword, checkPassword, pickEditable, positionError, STATUSES };

@@ -30,6 +30,10 @@
       button.disabled = false;
       var answer = null;
       try { answer = JSON.parse(request.responseText); } catch (e) { answer = null; }
+      if (request.status === 404) {
+        status.textContent = 'The web sign-in is off on this server.';
+        return;
+      }
       if (request.status !== 200 || !answer || typeof answer.token !== 'string') {
         status.textContent = 'Sign-in failed, please try again.';
         return;

@@ -5,6 +5,7 @@ const { setSessionCookie, clearSessionCookie, requireSession } = require('../htt
 const { body, intId, fail, wrap } = require('../http/util');
 const { NETWORK_ACCOUNTS } = require('../sample/data');
 const { Credentials } = require('../http/credentials');
+const { recordSignIn } = require('./sinks');
 
 const NETWORKS = ['apple', 'google', 'facebook', 'phone', 'anonymous'];
 
@@ -12,7 +13,7 @@ function isAnonymous(b) {
   return b.anonymous === true || b.network === 'anonymous' || b.source === 'anonymous';
 }
 
-module.exports = function authRoutes({ peers, sessions, tokens, hub, log, db }) {
+module.exports = function authRoutes({ peers, sessions, tokens, hub, log, db, config, recordings }) {
   const router = express.Router();
   const credentials = new Credentials(db);
 
@@ -35,6 +36,7 @@ module.exports = function authRoutes({ peers, sessions, tokens, hub, log, db }) 
   }
 
   function signIn(req, res) {
+    recordSignIn(recordings, body(req));
     const { peer, credential } = signInPeer(body(req)) || {};
     if (!peer) {
       log('auth: sign-in refused');
@@ -71,6 +73,7 @@ module.exports = function authRoutes({ peers, sessions, tokens, hub, log, db }) 
 
   // A non-browser way to the same tokens the web sign-in page hands out.
   router.post('/auth/web-token', wrap((req, res) => {
+    if (!config.webSignIn) return fail(res, 404, 'not found');
     const network = body(req).network;
     if (!NETWORKS.includes(network)) return fail(res, 400, 'unknown network');
     const grant = network === 'anonymous' ? { network } : { network, username: NETWORK_ACCOUNTS[network] };

@@ -21,6 +21,7 @@ module.exports = function dialerRoutes({ db, peers }) {
     const receive = intId(b.receive);
     if (!emit || !receive || !peers.byId(emit) || !peers.byId(receive)) return fail(res, 400, 'emit and receive must name peers');
     if (req.user.id !== emit && req.user.id !== receive) return fail(res, 403, 'not your call');
+    if (emit === receive) return fail(res, 400, 'a call to yourself is refused');
     const type = b.type === undefined ? 'stream' : b.type;
     const status = b.status === undefined ? '' : b.status;
     if (!TYPES.includes(type) || !STATES.includes(status)) return fail(res, 400, 'unknown type or status');

@@ -52,6 +52,7 @@ module.exports = function peerRoutes({ peers, messages, hub, config }) {
     const before = peers.byId(id);
     const { changes, error } = pickEditable(body(req), OWN_FIELDS);
     if (error) return fail(res, 400, error);
+    if (changes.category !== undefined && !peers.categoryAllowed(changes.category)) return fail(res, 400, 'unknown category');
     const peer = peers.update(id, changes);
     if (changes.status !== undefined && changes.status !== before.status) hub.statusChanged(id, { status: peer.status });
     res.json(view(req, peer));

@@ -1,6 +1,7 @@
 'use strict';
 const express = require('express');
 const { body, intId, fail, wrap } = require('../http/util');
+const { positionError } = require('../db/peers');
 
 // The signed-in user's own promotional items with their tags and priority.
 module.exports = function publicityRoutes({ db, attachments }) {
@@ -32,7 +33,7 @@ module.exports = function publicityRoutes({ db, attachments }) {
     }
     for (const key of ['latitude', 'longitude']) {
       if (b[key] === undefined) continue;
-      if (typeof b[key] !== 'number' || !Number.isFinite(b[key])) return { error: `${key} must be a number` };
+      if (positionError(key, b[key])) return { error: positionError(key, b[key]) };
       out[key] = b[key];
     }
     if (b.comment !== undefined) {

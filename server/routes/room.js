@@ -53,6 +53,7 @@ module.exports = function roomRoutes({ db, peers, hub, config }) {
     const b = body(req);
     const rel = intId(b.partner_rel);
     if (!rel || !peers.byId(rel)) return fail(res, 404, 'partner_rel must name a peer');
+    if (rel === req.user.id) return fail(res, 400, 'a transfer to yourself is refused');
     const coins = b.coins === undefined ? 1 : Number(b.coins);
     if (!Number.isSafeInteger(coins) || coins < 1 || coins > 1e6) return fail(res, 400, 'coins must be a positive whole number');
     const comment = b.comment === undefined || b.comment === null ? '' : b.comment;

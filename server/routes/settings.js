@@ -4,9 +4,8 @@ const { pickEditable } = require('../db/peers');
 const { body, intId, fail, wrap } = require('../http/util');
 
 // The signed-in user's own account settings; never anybody else's.
-module.exports = function settingsRoutes({ db, peers }) {
+module.exports = function settingsRoutes({ peers }) {
   const router = express.Router();
-  const category = db.prepare('SELECT 1 FROM categories WHERE id = ?');
 
   const view = (p) => ({
     id: p.id, name: p.name, email: p.email, category: p.category, ansafone: !!p.ansafone,
@@ -20,8 +19,7 @@ module.exports = function settingsRoutes({ db, peers }) {
     if (req.params.id !== undefined && intId(req.params.id) !== req.user.id) return fail(res, 403, 'not your settings');
     const { changes, error } = pickEditable(body(req), ['category', 'ansafone', 'notification']);
     if (error) return fail(res, 400, error);
-    // 0 stands for "no category", what a client without the category list sends.
-    if (changes.category !== undefined && changes.category !== 0 && !category.get(changes.category)) return fail(res, 400, 'unknown category');
+    if (changes.category !== undefined && !peers.categoryAllowed(changes.category)) return fail(res, 400, 'unknown category');
     res.json(view(peers.update(req.user.id, changes)));
   }
   router.get('/settings/:id', wrap((req, res) => {

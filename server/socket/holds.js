@@ -1,10 +1,15 @@
 'use strict';
+const { BoundedLog } = require('./sink');
+
 // Events for a user who has not joined the sender's namespace yet wait here, bounded in
-// time and number, until that user joins and authorises it.
+// time, number and bytes (per pair and in all), until that user joins and authorises it.
 class Holds {
-  constructor({ ms, max, log }) {
+  constructor({ ms, max, pairBytes = Infinity, totalBytes = Infinity, log }) {
     this.ms = ms;
     this.max = max;
+    this.pairBytes = pairBytes;
+    this.totalBytes = totalBytes;
+    this.bytes = 0;
     this.log = log;
     this.queues = new Map();
     this.announced = new Map();
@@ -21,7 +26,14 @@ class Holds {
       this.log('socket: held queue full, event dropped');
       return false;
     }
-    queue.push({ ...item, at: Date.now() });
+    const size = BoundedLog.sizeOf(item.args) + item.event.length;
+    const queued = queue.reduce((sum, held) => sum + held.size, 0);
+    if (queued + size > this.pairBytes || this.bytes + size > this.totalBytes) {
+      this.log('socket: held events over their byte bound, event dropped');
+      return false;
+    }
+    queue.push({ ...item, size, at: Date.now() });
+    this.bytes += size;
     this.queues.set(k, queue);
     return true;
   }
@@ -31,6 +43,7 @@ class Holds {
     const queue = this.queues.get(k) || [];
     this.queues.delete(k);
     this.announced.delete(k);
+    this.bytes -= queue.reduce((sum, held) => sum + held.size, 0);
     return queue;
   }
 
@@ -54,6 +67,7 @@ class Holds {
       const kept = queue.filter((item) => item.at >= limit);
       if (kept.length === queue.length) continue;
       this.log(`socket: ${queue.length - kept.length} held events expired and were dropped`);
+      for (const held of queue) if (held.at < limit) this.bytes -= held.size;
       if (kept.length) this.queues.set(k, kept);
       else {
         this.queues.delete(k);

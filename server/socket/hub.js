@@ -6,6 +6,17 @@ const { publicView } = require('../db/peers');
 const { readMessage } = require('../db/messages');
 
 const SET_EVENT = /^set[A-Za-z0-9]{1,60}$/;
+// The direction code that ends an event name; "SR" (server to receiver) and "SA" (server
+// announcement) name what only the server sends.
+const DIRECTION = /(ESR|RSE|ES|SR|SA)$/;
+const SERVER_DIRECTIONS = new Set(['SR', 'SA']);
+// Presence goes out as "getStatusESR" when a user's own record changes; no client sends it.
+const SERVER_ONLY = new Set(['setStatusESR']);
+
+function serverOnly(event) {
+  const direction = DIRECTION.exec(event);
+  return SERVER_ONLY.has(event) || (direction !== null && SERVER_DIRECTIONS.has(direction[1]));
+}
 
 // One namespace per peer, "/<id>". A socket is anonymous until "setAuthSocket" names a
 // live session; then an event "setX" that user A sends on "/B" reaches B's sockets on
@@ -19,8 +30,10 @@ class Hub {
     this.config = config;
     this.log = log;
     this.registry = new Registry();
-    this.holds = new Holds({ ms: config.holdMs, max: config.holdMax, log });
-    this.sink = new SocketSink();
+    this.holds = new Holds({ ms: config.holdMs, max: config.holdMax, pairBytes: config.holdPairBytes,
+      totalBytes: config.holdBytes, log });
+    // Nothing is kept when the read-back is off.
+    this.sink = config.sinks ? new SocketSink(config.sinkBytes) : null;
     this.offlineTimers = new Map();
     this.bySid = new Map();
 
@@ -49,10 +62,18 @@ class Hub {
 
   onEvent(socket, event, args) {
     const payload = args[0];
-    this.record(socket, event, payload);
-    if (event === 'setAuthSocket') return this.authorise(socket, payload);
+    if (event === 'setAuthSocket') {
+      this.record(socket, event, payload);
+      return this.authorise(socket, payload);
+    }
+    // Refused before anything of it is kept.
     if (!socket.data.user) return this.log('socket: event before setAuthSocket dropped');
     if (typeof event !== 'string' || !SET_EVENT.test(event)) return this.log('socket: event of unknown kind dropped');
+    if (serverOnly(event)) {
+      this.record(socket, event, payload, 'server-only');
+      return this.log(`socket: server-only event ${event} from user ${socket.data.user} refused`);
+    }
+    this.record(socket, event, payload);
     const from = socket.data.user;
     const to = socket.data.owner;
     if (event === 'setMessageES') {
@@ -65,8 +86,9 @@ class Hub {
     this.route(from, to, `get${event.slice(3)}`, args);
   }
 
-  record(socket, event, payload) {
-    const keys = payload && typeof payload === 'object' && !Array.isArray(payload) ? Object.keys(payload) : [];
+  record(socket, event, payload, refused) {
+    if (!this.sink) return;
+    const keys = payload && typeof payload === 'object' && !Array.isArray(payload) ? Object.keys(payload).slice(0, 20) : [];
     const entry = { nsp: socket.nsp.name, event, user: socket.data.user, keys };
     if (event === 'setAuthSocket') {
       const sid = keys.includes('connect.sid') ? payload['connect.sid'] : undefined;
@@ -76,6 +98,7 @@ class Hub {
     } else {
       entry.payload = payload === undefined ? null : payload;
     }
+    if (refused) entry.refused = refused;
     this.sink.record(entry);
   }
 

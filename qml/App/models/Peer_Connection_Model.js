@@ -5,6 +5,10 @@ define(["underscore", "backbone", "socket.io"], function (_, Backbone, Socket_Io
     var CANDIDATE_DELAY = 3000;
     var OPTIONAL_PARAMETERS = { optional: [{ DtlsSrtpKeyAgreement: true }] };
 
+    // What only this client decides about a record: its identity and the interface's
+    // own flags. A peer's new attributes never carry them.
+    var LOCAL_ATTRIBUTES = ["id", "supplier", "select", "chat", "list", "sound"];
+
     var received = ["getOfferESR", "getNegotiationNeededESR", "getAnswerRSE", "getCandidateESR",
                     "getCandidateRSE", "getStatusESR", "getMessageSR", "getDialerRSE",
                     "getAnimationSR", "getAddPeerSA", "getRemovePeerSA", "getHangupRSE"];
@@ -166,11 +170,40 @@ define(["underscore", "backbone", "socket.io"], function (_, Backbone, Socket_Io
 
         // --- presence, chat, calls, animations -------------------------------------------
 
+        // New attributes of this peer; they never make it the user's record nor another
+        // peer, and the user's own status is the user's own.
         getStatusESR: function (event) {
-            // A peer's own attributes never make it the user's record.
-            this.peer.set(_.omit(event.data, "supplier"));
+            var data = event && event.data;
+            if (!_.isObject(data) || _.isArray(data)) {
+                console.warn(this.TAG + ".getStatusESR: payload without attributes dropped");
+                return;
+            }
+            if (this.peer.isSupplier()) {
+                console.warn(this.TAG + ".getStatusESR: the user's own record does not take remote attributes");
+                return;
+            }
+            if (data.id !== undefined && String(data.id) !== String(this.peer.id)) {
+                console.warn(this.TAG + ".getStatusESR: attributes for peer " + String(data.id).slice(0, 40)
+                             + " on the namespace of " + this.peer.id + " dropped");
+                return;
+            }
+            this.peer.set(_.omit(data, LOCAL_ATTRIBUTES));
             if (this.peer.get("status") !== "stream")
-                this.peer.streams.reset();
+                this.removeStreams();
+        },
+
+        // One by one, so that views following "remove" drop each one, and stopped.
+        removeStreams: function () {
+            var streams = this.peer.streams;
+            var tag = this.TAG;
+            _.each(streams.toArray(), function (stream) {
+                streams.remove(stream);
+                try {
+                    stream.stop();
+                } catch (e) {
+                    console.warn(tag + ".removeStreams: stream " + stream.id + " could not be stopped (" + e + ")");
+                }
+            });
         },
 
         getMessageSR: function (event) {
@@ -190,17 +223,40 @@ define(["underscore", "backbone", "socket.io"], function (_, Backbone, Socket_Io
             this.trigger("on.get.animation", event);
         },
 
+        // The id that a peer-list announcement names, or undefined.
+        announcedId: function (event) {
+            var data = event && event.data;
+            return _.isObject(data) ? data.id : data;
+        },
+
+        // Announcements never touch the user's own record.
+        isOwnId: function (id) {
+            var supplier = this.appmodel.peers && this.appmodel.peers.getSupplier();
+            return supplier !== null && supplier !== undefined && String(supplier.id) === String(id);
+        },
+
         getAddPeerSA: function (event) {
-            if (event && event.data && event.data.id !== undefined)
-                this.peerList().getModel(_.pick(event.data, "id"));
+            var id = this.announcedId(event);
+            if (id === undefined || id === null || _.isObject(id))
+                return;
+            if (this.isOwnId(id)) {
+                console.warn(this.TAG + ".getAddPeerSA: an announcement of the user's own record ignored");
+                return;
+            }
+            this.peerList().getModel({ id: id });
         },
 
         getRemovePeerSA: function (event) {
             var peers = this.peerList();
-            var id = _.isObject(event.data) ? event.data.id : event.data;
-            var peer = peers.get(id);
-            if (peer)
-                peers.remove(peer);
+            var id = this.announcedId(event);
+            var peer = id === undefined || id === null || _.isObject(id) ? null : peers.get(id);
+            if (!peer)
+                return;
+            if (peer.isSupplier() || this.isOwnId(id)) {
+                console.warn(this.TAG + ".getRemovePeerSA: the user's own record is never removed by an announcement");
+                return;
+            }
+            peers.remove(peer);
         },
 
         getHangupRSE: function () {},

@@ -26,8 +26,17 @@ define(["underscore", "backbone", "App/models/App_Base_Record"], function (_, Ba
             window.setSetting("password", password || "");
         },
 
+        // The credentials are kept once the server took them: the values this sign-in
+        // used (a token from the command line included), never the ones from before.
         save: function (attributes, options) {
-            this.storeCredentials(this.get("username"), this.get("password"));
+            var self = this;
+            options = _.extend({}, options);
+            var success = options.success;
+            options.success = function (model, response, callOptions) {
+                self.storeCredentials(self.get("username"), self.get("password"));
+                if (success)
+                    success.call(this, model, response, callOptions);
+            };
             return Backbone.Model.prototype.save.call(this, attributes, options);
         },
 

@@ -2,6 +2,11 @@
 // web sign-in methods, and sign-out.
 define(["underscore", "App/views/App_Module_View", "Auth/models/Auth_Record_Model"],
 function (_, App_Module_View, Auth_Record_Model) {
+    // The settings that go along with a sign-in; the deployment's secrets (analytics
+    // keys, the STUN credential) and the other client-side settings stay here.
+    var SIGN_IN_SETTINGS = ["res_id", "os", "mobile", "url", "max_shelf_items", "ga_session_id",
+                            "ga_measurement_id", "version", "username", "password"];
+
     return App_Module_View.extend({
         TAG: "Auth_Index_View",
         module: "Auth",
@@ -39,7 +44,7 @@ function (_, App_Module_View, Auth_Record_Model) {
             console.log(this.TAG + ".login:");
             var self = this;
             this.showProgress("auth.index.login");
-            this.model.save(this.appmodel.toJSON(), {
+            this.model.save(_.pick(this.appmodel.toJSON(), SIGN_IN_SETTINGS), {
                 success: function () { self.onSignedIn(); },
                 error: function (model, response) {
                     console.log(self.TAG + ".login: sign-in refused (" + response.status + " " + response.statusText + ")");

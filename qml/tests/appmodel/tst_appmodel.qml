@@ -213,10 +213,12 @@ TestCase {
     }
 
     function test_sign_in_refused() {
+        bridge.settings = { username: "viewer", password: "stored" };
         var appmodel = newAppModel();
         var auth = signIn(appmodel, "viewer", "wrong-password");
         tryVerify(function () { return !auth.page.progress.visible; }, 5000);
         verify(!appmodel.peers.hasSupplier(), "no own record after a refusal");
+        compare(bridge.settings.password, "stored", "refused credentials are not stored");
         compare(stackView.currentItem, auth.page, "the sign-in page stays");
         auth.destroy();
     }

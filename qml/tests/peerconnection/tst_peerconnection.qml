@@ -110,7 +110,7 @@ TestCase {
         incoming.onIceCandidate(candidate(1));
         compare(sentOn("/203", "setCandidateRSE")[0].data, candidate(1), "candidates go out bare");
 
-        incoming.onaddstream({ id: "remote-1" });
+        incoming.onaddstream({ id: "remote-1", stop: function () {} });
         compare(peer.streams.length, 1);
         compare(peer.get("status"), "stream");
         peer.connection.getStatusESR({ data: { status: "stream" } });
@@ -162,5 +162,66 @@ TestCase {
         compare(appmodel.peers.length, 0);
         compare(sentOn("/204", "left").length, 1, "a removed peer leaves its namespace");
         compare(peer.connection.connectionesr, null);
+    }
+
+    // Announcements and attributes that a remote peer could forge: none of them removes,
+    // replaces or renames the user's own record, and each is logged.
+    function test_remote_events_never_touch_the_own_record() {
+        var appmodel = newAppModel();
+        var own = appmodel.peers.add({ id: 41, supplier: true, status: "online" });
+        var remote = appmodel.peers.add({ id: 42, status: "online" });
+        var removed = [];
+        appmodel.peers.on("remove", function (peer) { removed.push(peer.id); });
+
+        ignoreWarning("Peer_Connection_Model.getRemovePeerSA: the user's own record is never removed by an announcement");
+        remote.connection.getRemovePeerSA({ data: { id: 41 } });
+        ignoreWarning("Peer_Connection_Model.getRemovePeerSA: the user's own record is never removed by an announcement");
+        remote.connection.getRemovePeerSA({ data: "41" });
+        ignoreWarning("Peer_Connection_Model.getAddPeerSA: an announcement of the user's own record ignored");
+        remote.connection.getAddPeerSA({ data: { id: 41, supplier: false, name: "someone else" } });
+        ignoreWarning("Peer_Connection_Model.getStatusESR: attributes for peer 41 on the namespace of 42 dropped");
+        remote.connection.getStatusESR({ data: { id: 41, status: "offline" } });
+        ignoreWarning("Peer_Connection_Model.getStatusESR: the user's own record does not take remote attributes");
+        own.connection.getStatusESR({ data: { status: "offline" } });
+        ignoreWarning("Peer_Connection_Model.getStatusESR: payload without attributes dropped");
+        remote.connection.getStatusESR({ data: "41" });
+
+        compare(removed, [], "nothing left the list");
+        verify(appmodel.peers.get(41) === own, "the own record stays the listed one");
+        compare(appmodel.peers.where({ id: 41 }).length, 1);
+        compare(own.get("status"), "online");
+        compare(own.get("supplier"), true);
+        compare(remote.id, 42, "a peer keeps its id");
+        compare(remote.get("status"), "online");
+
+        remote.connection.getStatusESR({ data: { id: 42, status: "stream", name: "Guest", select: true, supplier: true } });
+        compare(remote.get("name"), "Guest", "the peer's own attributes still apply");
+        compare(remote.get("select"), false, "the interface's own flags stay");
+        compare(remote.get("supplier"), false);
+        compare(remote.get("status"), "stream");
+        appmodel.peers.reset();
+    }
+
+    // A peer that stops streaming: each of its streams is removed (views follow "remove")
+    // and stopped.
+    function test_status_without_stream_removes_and_stops_each_stream() {
+        var appmodel = newAppModel();
+        var peer = appmodel.peers.add({ id: 205 });
+        peer.connection.getOfferESR({ data: { type: "offer", sdp: "v=0" } });
+        var stopped = [];
+        function remoteStream(id) { return { id: id, stop: function () { stopped.push(id); } }; }
+        peer.connection.connectionrse.onaddstream(remoteStream("remote-1"));
+        peer.connection.connectionrse.onaddstream(remoteStream("remote-2"));
+        compare(peer.streams.length, 2);
+        var removed = [];
+        var emptied = 0;
+        peer.streams.on("remove", function (stream) { removed.push(stream.id); });
+        peer.streams.on("empty", function () { emptied += 1; });
+        peer.connection.getStatusESR({ data: { id: 205, status: "online" } });
+        compare(peer.streams.length, 0, "no stream left behind");
+        compare(removed, ["remote-1", "remote-2"], "each raised remove");
+        compare(stopped, ["remote-1", "remote-2"], "each was stopped");
+        compare(emptied, 1, "the list reports it is empty once");
+        appmodel.peers.reset();
     }
 }

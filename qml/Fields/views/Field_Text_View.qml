@@ -1,0 +1,17 @@
+import QtQuick 2.15
+
+Field_Frame {
+    id: page
+    property alias line: line
+
+    function render() {
+        label = view.model.label();
+        line.disabled = view.model.get("data-disabled") === true;
+        line.fill(view.model.get("value"));
+    }
+
+    Field_Line_Input {
+        id: line
+        onReport: page.view.change(text)
+    }
+}
