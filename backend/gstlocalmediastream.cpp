@@ -110,13 +110,7 @@ unsigned long GstLocalMediaStream::limitRate(GstPad *, GstPadProbeInfo *info, vo
     GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
     if (!buffer || !GST_BUFFER_PTS_IS_VALID(buffer))
         return GST_PAD_PROBE_OK;
-    const quint64 interval = GST_SECOND / quint64(qMax(1, self->m_spec.frameRate));
-    const quint64 pts = GST_BUFFER_PTS(buffer);
-    // A quarter interval of slack: a 30 fps camera thinned to 15 keeps every other frame.
-    if (pts + interval / 4 < self->m_nextFrame)
-        return GST_PAD_PROBE_DROP;
-    self->m_nextFrame = pts < self->m_nextFrame + interval ? self->m_nextFrame + interval : pts + interval;
-    return GST_PAD_PROBE_OK;
+    return self->m_rateLimiter.pass(GST_BUFFER_PTS(buffer)) ? GST_PAD_PROBE_OK : GST_PAD_PROBE_DROP;
 }
 
 GstElement *GstLocalMediaStream::makeAudioSource()
@@ -171,7 +165,7 @@ bool GstLocalMediaStream::open()
         gst_element_link(source, bin);
         if (branch.video && !paced) {
             GstPad *pad = gst_element_get_static_pad(source, "src");
-            m_nextFrame = 0;
+            m_rateLimiter = GstRateLimiter(m_spec.frameRate);
             gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER,
                               reinterpret_cast<GstPadProbeCallback>(&GstLocalMediaStream::limitRate), this, nullptr);
             gst_object_unref(pad);

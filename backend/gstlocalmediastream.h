@@ -2,6 +2,7 @@
 
 #include "gstcapturesettings.h"
 #include "gstmediastream.h"
+#include "gstratelimiter.h"
 
 #include <QByteArray>
 #include <QList>
@@ -58,5 +59,5 @@ private:
     QMutex m_tapMutex;
     QList<GstElement *> m_videoTaps;
     QList<GstElement *> m_audioTaps;
-    quint64 m_nextFrame = 0; // running time before which frames are dropped (streaming thread)
+    GstRateLimiter m_rateLimiter { 1 }; // used on the capture's streaming thread
 };
