@@ -111,4 +111,17 @@ TestCase {
         viewer.peers.reset();
         own.streams.each(function (r) { r.stop(); });
     }
+
+    // A capture the backend cannot make shows the peer model's plugin failure message.
+    function test_failed_capture_raises_the_plugin_error() {
+        var appmodel = newAppModel();
+        var own = appmodel.peers.add({ id: 910, supplier: true });
+        var messages = [];
+        own.on("app.error.plugin", function (message) { messages.push(message); });
+        own.capture("audio", { video: false, audio: false });
+        tryVerify(function () { return messages.length === 1; }, 5000, "the failure reaches the user");
+        verify(messages[0].length > 0);
+        compare(own.streams.length, 0);
+        appmodel.peers.reset();
+    }
 }
