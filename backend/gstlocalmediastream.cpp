@@ -104,14 +104,6 @@ static bool pacesItself(GstElement *source)
     return g_strcmp0(factory, "ximagesrc") == 0 || g_strcmp0(factory, "videotestsrc") == 0;
 }
 
-unsigned long GstLocalMediaStream::limitRate(GstPad *, GstPadProbeInfo *info, void *data)
-{
-    auto *self = static_cast<GstLocalMediaStream *>(data);
-    GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-    if (!buffer || !GST_BUFFER_PTS_IS_VALID(buffer))
-        return GST_PAD_PROBE_OK;
-    return self->m_rateLimiter.pass(GST_BUFFER_PTS(buffer)) ? GST_PAD_PROBE_OK : GST_PAD_PROBE_DROP;
-}
 
 GstElement *GstLocalMediaStream::makeAudioSource()
 {
@@ -166,8 +158,14 @@ bool GstLocalMediaStream::open()
         if (branch.video && !paced) {
             GstPad *pad = gst_element_get_static_pad(source, "src");
             m_rateLimiter = GstRateLimiter(m_spec.frameRate);
-            gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER,
-                              reinterpret_cast<GstPadProbeCallback>(&GstLocalMediaStream::limitRate), this, nullptr);
+            // Frames through no closer together than the frame interval, none held back.
+            gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, [](GstPad *, GstPadProbeInfo *info, gpointer data) {
+                GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+                if (!buffer || !GST_BUFFER_PTS_IS_VALID(buffer))
+                    return GST_PAD_PROBE_OK;
+                return static_cast<GstLocalMediaStream *>(data)->m_rateLimiter.pass(GST_BUFFER_PTS(buffer))
+                    ? GST_PAD_PROBE_OK : GST_PAD_PROBE_DROP;
+            }, this, nullptr);
             gst_object_unref(pad);
         }
         GstElement *sink = gst_bin_get_by_name(GST_BIN(bin), "sink");

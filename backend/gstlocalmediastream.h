@@ -9,7 +9,6 @@
 #include <QMutex>
 
 typedef struct _GstElement GstElement;
-typedef struct _GstPad GstPad;
 
 // A capture (camera, screen, microphone, or the test sources in their place). Its
 // pipeline feeds the preview surface and every connection the stream was added to. Once
@@ -44,9 +43,6 @@ signals:
 
 private:
     void releaseWhenUnused();
-    // Lets frames through no closer together than the stream's frame interval, without
-    // holding any: sources that cannot pace themselves (cameras) are thinned here.
-    static unsigned long limitRate(GstPad *pad, struct _GstPadProbeInfo *info, void *data);
 
     bool open();
     void closePipeline();
@@ -59,5 +55,6 @@ private:
     QMutex m_tapMutex;
     QList<GstElement *> m_videoTaps;
     QList<GstElement *> m_audioTaps;
-    GstRateLimiter m_rateLimiter { 1 }; // used on the capture's streaming thread
+    // Thins sources that cannot pace themselves (cameras); used on the streaming thread.
+    GstRateLimiter m_rateLimiter { 1 };
 };

@@ -22,8 +22,8 @@
 #include <gst/sdp/sdp.h>
 #include <gst/webrtc/webrtc.h>
 
-// The error text of a promise webrtcbin replied to, or null when it succeeded. Promises
-// interrupted by close() count as neither.
+// Whether webrtcbin answered a promise with an error, and its text. A promise that
+// succeeded or was interrupted by close() has not failed.
 static bool promiseFailed(GstPromise *promise, QString *message)
 {
     if (gst_promise_wait(promise) != GST_PROMISE_RESULT_REPLIED)

@@ -9,7 +9,6 @@
 
 class QMediaObject;
 class RTCMediaStream;
-class RTCPeerConnectionPluginInterface;
 class RTCPeerConnectionWrapperInterface;
 
 // One WebRTC peer connection: finds the backend and forwards every operation to the
