@@ -47,10 +47,11 @@ function (_, Home_Base_View, Home_Shelf_Item, Home_Room_Entry) {
                 this.search.peers.nextPage();
         },
 
-        // The start-up channel, else the first streaming channel held at this moment.
+        // The start-up channel, else the first streaming channel held at this moment. A
+        // res_id that names no channel (null, 0, not a number) means none.
         load: function () {
-            var id = this.appmodel.get("res_id");
-            if (id !== null && id !== undefined && id !== "") {
+            var id = Number(this.appmodel.get("res_id"));
+            if (id > 0) {
                 Home_Room_Entry.enter(this.appmodel, id, this.TAG);
                 return;
             }
