@@ -6,11 +6,13 @@ Rectangle {
     id: home_list_item
     property var strip: null
     property var view: null
+    // The row of the list model (its roles by name, `id` first); given by the view.
+    required property var model
     property string picture: ""
     property alias status: dot.color
 
     Component.onCompleted: {
-        view = strip ? strip.getItemView(model.id) : null;
+        view = strip ? strip.getItemView(home_list_item.model.id) : null;
         if (view) {
             view.el = home_list_item;
             view.render();

@@ -7,6 +7,8 @@ Item {
     id: home_shelf_item
     property var shelf: null
     property var view: null
+    // The row of the list model (its roles by name, `id` first); given by the view.
+    required property var model
     property string name: ""
     property string chats: ""
     property string picture: ""
@@ -14,7 +16,7 @@ Item {
     property alias status: dot.color
 
     Component.onCompleted: {
-        view = shelf ? shelf.getItemView(model.id) : null;
+        view = shelf ? shelf.getItemView(home_shelf_item.model.id) : null;
         if (view) {
             view.el = home_shelf_item;
             view.render();

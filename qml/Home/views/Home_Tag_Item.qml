@@ -5,9 +5,11 @@ Item {
     id: home_tag_item
     property var tags: null
     property var view: null
+    // The row of the list model (its roles by name, `id` first); given by the view.
+    required property var model
 
     Component.onCompleted: {
-        view = tags ? tags.getItemView(model.id) : null;
+        view = tags ? tags.getItemView(home_tag_item.model.id) : null;
         if (view) {
             view.el = home_tag_item;
             view.render();
@@ -23,7 +25,7 @@ Item {
         anchors.leftMargin: 15
         anchors.rightMargin: 15
         verticalAlignment: Text.AlignVCenter
-        text: model.label
+        text: home_tag_item.model.label
         textFormat: Text.PlainText
         color: "#808080"
         font.bold: true
