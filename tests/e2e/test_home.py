@@ -104,7 +104,7 @@ class Home(unittest.TestCase):
             second = subprocess.run(program_args("mirava://auth/" + token), capture_output=True, text=True, timeout=30)
             self.assertEqual(second.returncode, 0, second.stdout + second.stderr)
             deadline = time.time() + 20
-            while time.time() < deadline and "Home_Shelf_View.render: end" not in program.text()[mark:]:
+            while time.time() < deadline and "Home_Index_View.render: end" not in program.text()[mark:]:
                 time.sleep(0.2)
             after = program.text()[mark:]
             self.assertEqual(after.count("Home_Index_View.render: end"), 1, "one new home")
