@@ -8,15 +8,15 @@ RTCPeerConnection {
     property var model: null
     property string iceServers: "[]"
 
-    onIceCandidate: {
+    onIceCandidate: function (event) {
         if (model)
             model.onIceCandidate(JSON.parse(event));
     }
-    onLocalDescription: {
+    onLocalDescription: function (event) {
         if (model)
             model.onLocalDescription(JSON.parse(event));
     }
-    onAddStream: {
+    onAddStream: function (stream) {
         if (!model)
             return;
         if (stream.hasMediaSource()) {

@@ -1,9 +1,11 @@
 #include "cameralist.h"
 
-#include <QCameraInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+
+#ifdef Q_OS_WIN
+#include <QCameraInfo>
 
 QVector<CameraList::Camera> CameraList::available()
 {
@@ -13,6 +15,7 @@ QVector<CameraList::Camera> CameraList::available()
         cameras.append({info.deviceName(), info.description()});
     return cameras;
 }
+#endif
 
 QString CameraList::toJson(const QVector<Camera> &cameras)
 {

@@ -15,6 +15,22 @@
         <source>auth.index.login</source>
         <translation>Iniciando session</translation>
     </message>
+    <message id="auth.index.unreachable">
+        <source>auth.index.unreachable</source>
+        <translation>No se puede conectar con el servidor %1. Revise la conexión e inténtelo de nuevo.</translation>
+    </message>
+    <message id="auth.index.noanswer">
+        <source>auth.index.noanswer</source>
+        <translation>El servidor %1 no responde. Inténtelo más tarde.</translation>
+    </message>
+    <message id="auth.index.refused">
+        <source>auth.index.refused</source>
+        <translation>El servidor rechazó el usuario o la contraseña. Elija una forma de ingresar.</translation>
+    </message>
+    <message id="auth.index.failed">
+        <source>auth.index.failed</source>
+        <translation>El servidor %1 no pudo iniciar la sesión (error %2). Inténtelo más tarde.</translation>
+    </message>
     <message id="auth.index.apple">
         <source>auth.index.apple</source>
         <translation>Ingresar con Apple</translation>

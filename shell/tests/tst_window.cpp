@@ -3,6 +3,7 @@
 #include "cameralist.h"
 #include "window.h"
 
+#include <QCameraInfo>
 #include <QFile>
 #include <QFileOpenEvent>
 #include <QGuiApplication>
@@ -105,6 +106,15 @@ private slots:
         QVERIFY(readAll(settingsFile()).contains("username=viewer"));
     }
 
+    // A program ended right after a change (SIGTERM, a crash) keeps it: the file has it
+    // while the bridge that wrote it still lives.
+    void settingOnDiskAtOnce()
+    {
+        Window window;
+        window.setSetting(QStringLiteral("is_firsttime"), QStringLiteral("seen-at-once"));
+        QVERIFY2(readAll(settingsFile()).contains("is_firsttime=seen-at-once"), readAll(settingsFile()).constData());
+    }
+
     // This test runs without a session bus: the store is unreachable.
     void passwordWithoutStore()
     {
@@ -175,6 +185,17 @@ private slots:
     {
         Window window;
         QCOMPARE(window.enumerateDevices(), CameraList::toJson(CameraList::available()));
+    }
+
+    // The list read without the media framework names what the framework itself finds.
+    void camerasAsTheMediaFrameworkSeesThem()
+    {
+        QStringList ours, framework;
+        for (const CameraList::Camera &camera : CameraList::available())
+            ours << camera.deviceName + QLatin1Char('|') + camera.description;
+        for (const QCameraInfo &info : QCameraInfo::availableCameras())
+            framework << info.deviceName() + QLatin1Char('|') + info.description();
+        QCOMPARE(ours, framework);
     }
 
     void fileOpenFilter_data()
