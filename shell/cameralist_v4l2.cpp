@@ -30,5 +30,7 @@ QVector<CameraList::Camera> CameraList::available()
         cameras.append({QString::fromLatin1(path),
                         QString::fromUtf8(reinterpret_cast<const char *>(capability.card))});
     }
+    if (qEnvironmentVariable("MIRAVA_CAPTURE_SOURCE") == QLatin1String("test"))
+        cameras.append(testCamera());
     return cameras;
 }

@@ -83,6 +83,14 @@
         <source>onboarding.index.start</source>
         <translation>Start now</translation>
     </message>
+    <message id="room.index.title">
+        <source>room.index.title</source>
+        <translation>New Version</translation>
+    </message>
+    <message id="room.index.version">
+        <source>room.index.version</source>
+        <translation>Download lastest version of mirava</translation>
+    </message>
     <message id="fields.file.uploading">
         <source>fields.file.uploading</source>
         <translation>Uploading</translation>

@@ -83,6 +83,14 @@
         <source>onboarding.index.start</source>
         <translation>Empezar ahora</translation>
     </message>
+    <message id="room.index.title">
+        <source>room.index.title</source>
+        <translation>Nueva Version</translation>
+    </message>
+    <message id="room.index.version">
+        <source>room.index.version</source>
+        <translation>Descarga la última versión de mirava</translation>
+    </message>
     <message id="fields.file.uploading">
         <source>fields.file.uploading</source>
         <translation>Subiendo</translation>

@@ -8,6 +8,10 @@
 #include <QFileOpenEvent>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
 #include <QMetaMethod>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -158,17 +162,17 @@ private slots:
                    "    },\n"
                    "    {\n"
                    "        \"deviceId\": \"cámara\",\n"
-                   "        \"id\": \"63e16d617261\",\n"
+                   "        \"id\": \"63c3a16d617261\",\n"
                    "        \"label\": \"Cámara \\\"frontal\\\"\"\n"
                    "    },\n"
                    "    {\n"
                    "        \"deviceId\": \"/dev/video0\",\n"
-                   "        \"id\": \"2f6465762f766964656f30\",\n"
+                   "        \"id\": \"2f6465762f766964656f30-2\",\n"
                    "        \"label\": \"Integrated Camera: Integrated C\"\n"
                    "    },\n"
                    "    {\n"
                    "        \"deviceId\": \"カメラ\",\n"
-                   "        \"id\": \"3f3f3f\",\n"
+                   "        \"id\": \"e382abe383a1e383a9\",\n"
                    "        \"label\": \"\"\n"
                    "    }\n"
                    "]\n");
@@ -179,6 +183,41 @@ private slots:
         QFETCH(QVector<CameraList::Camera>, cameras);
         QFETCH(QString, json);
         QCOMPARE(CameraList::toJson(cameras), json);
+    }
+
+    // Names that the old Latin-1 ids folded together ("?" for every non-Latin letter).
+    void cameraIdsAreDistinct()
+    {
+        const QVector<CameraList::Camera> cameras{
+            {QStringLiteral("カメラ"), QString()}, {QStringLiteral("камера"), QString()},
+            {QStringLiteral("???"), QString()}, {QStringLiteral("カメラ"), QString()}};
+        const QJsonArray list = QJsonDocument::fromJson(CameraList::toJson(cameras).toUtf8()).array();
+        QSet<QString> ids;
+        for (const QJsonValue &camera : list)
+            ids.insert(camera.toObject().value(QStringLiteral("id")).toString());
+        QCOMPARE(ids.size(), cameras.size());
+        QCOMPARE(CameraList::toJson(cameras), CameraList::toJson(cameras));
+    }
+
+    void testCameraOnlyWithTheTestSources()
+    {
+        const QByteArray saved = qgetenv("MIRAVA_CAPTURE_SOURCE");
+        qunsetenv("MIRAVA_CAPTURE_SOURCE");
+        const auto has = [](const QVector<CameraList::Camera> &cameras) {
+            for (const CameraList::Camera &camera : cameras)
+                if (camera.deviceName == QLatin1String("test"))
+                    return true;
+            return false;
+        };
+        QVERIFY(!has(CameraList::available()));
+        qputenv("MIRAVA_CAPTURE_SOURCE", "test");
+        const QVector<CameraList::Camera> withTest = CameraList::available();
+        QVERIFY(has(withTest));
+        QCOMPARE(withTest.last().description, QStringLiteral("Test camera"));
+        if (saved.isNull())
+            qunsetenv("MIRAVA_CAPTURE_SOURCE");
+        else
+            qputenv("MIRAVA_CAPTURE_SOURCE", saved);
     }
 
     void enumerateDevicesOfThisMachine()
