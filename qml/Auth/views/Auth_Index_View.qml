@@ -33,6 +33,7 @@ Item {
             if (phone && phone.model)
                 phone.model.set("verification_id", verification_id);
         }
+        onPhoneFailed: console.log("Auth_Index_View.onPhoneFailed: " + error)
     }
 
     FirebaseMessaging {
