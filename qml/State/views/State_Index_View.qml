@@ -15,6 +15,7 @@ Rectangle {
     property color enable: "#a6f08c"
     property color disable: "#999090"
     property alias timer: timer
+    property alias wifi: wifi
 
     Timer {
         id: timer
