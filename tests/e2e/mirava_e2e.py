@@ -11,6 +11,28 @@ SERVER = os.environ["MIRAVA_SERVER_URL"]
 TMP = os.environ.get("MIRAVA_TEST_TMP", "/tmp")
 
 
+def private_display():
+    """Starts an X server of the test's own and points DISPLAY at it. Other tests that
+    run alongside open windows on the shared display, which would cover the program's
+    window: grabs would read their pixels and clicks would land on them. Returns the
+    server's process, to be ended by the caller."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                               "-nolisten", "tcp"], pass_fds=(write_end,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    with os.fdopen(read_end, "rb") as announced:
+        while not number.endswith(b"\n"):
+            chunk = announced.read(1)
+            if not chunk:
+                server.kill()
+                raise AssertionError("Xvfb did not start")
+            number += chunk
+    os.environ["DISPLAY"] = ":" + number.decode().strip()
+    return server
+
+
 def program_args(*extra):
     return [BIN, "--url=" + SERVER, "--media_host=" + SERVER,
             "--amplitude_url=" + SERVER + "/2/httpapi",
@@ -66,17 +88,45 @@ class Program:
         subprocess.run(["import", "-window", self.window(), path], check=True)
         return path
 
+    def looks(self, x, y, colour, name, slack=40):
+        """Whether the window's pixel at (x, y) has the colour now."""
+        seen = pixel(self.grab(os.path.join(TMP, name + ".png")), x, y)
+        return all(abs(a - b) <= slack for a, b in zip(seen, colour)), seen
+
     def shows(self, x, y, colour, name, timeout=10, slack=40):
         """Whether the window's pixel at (x, y) takes the colour within the timeout."""
         deadline = time.time() + timeout
         seen = None
         while time.time() < deadline:
-            seen = pixel(self.grab(os.path.join(TMP, name + ".png")), x, y)
-            if all(abs(a - b) <= slack for a, b in zip(seen, colour)):
+            matches, seen = self.looks(x, y, colour, name, slack)
+            if matches:
                 return True
             time.sleep(0.3)
         print("%s: pixel (%d, %d) is %s, not %s" % (name, x, y, seen, colour))
         return False
+
+    def click_until(self, x, y, taken, still_there, timeout=30, patience=3):
+        """Clicks at (x, y) until taken() holds. A page that is drawn may not take input
+        yet (a page transition still running on a loaded machine), so a click that shows
+        no effect within the patience, while still_there() says the target is still on
+        screen, is repeated. Returns the number of clicks."""
+        deadline = time.time() + timeout
+        clicks = 0
+        while time.time() < deadline:
+            self.click(x, y)
+            clicks += 1
+            waited = time.time() + patience
+            while time.time() < min(waited, deadline):
+                if taken():
+                    return clicks
+                time.sleep(0.1)
+            if taken():
+                return clicks
+            # One grab can catch the window between two frames: ask a few times.
+            if not any(still_there() for _ in range(3)):
+                break
+        raise AssertionError("%d clicks at (%d, %d) were not taken; log of %s:\n%s"
+                             % (clicks, x, y, self.log_path, self.text()[-4000:]))
 
     def stop(self):
         if self.process.poll() is None:

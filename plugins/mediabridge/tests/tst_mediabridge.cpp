@@ -107,9 +107,11 @@ void TestMediaBridge::registrationAndOtherUri()
     // The module also answers an import at 5.15 (the types stay at 1.0).
     QScopedPointer<QObject> later(create(engine, "import QtQuick 2.15\nimport RTCPeerConnection 5.15\nItem {}"));
     QVERIFY(later);
-    QQmlComponent elsewhere(&engine);
-    elsewhere.setData("import Elsewhere 1.0\nRTCPeerConnection {}", QUrl("qrc:/elsewhere.qml"));
-    QVERIFY(elsewhere.isError());
+    // Registered under its own name only.
+    for (const char *type : { "RTCPeerConnection", "RTCMediaStream" }) {
+        QVERIFY2(qmlTypeId("RTCPeerConnection", 1, 0, type) != -1, type);
+        QVERIFY2(qmlTypeId("Elsewhere", 1, 0, type) == -1, type);
+    }
 }
 
 void TestMediaBridge::searchOrderFirstImplementationWins()

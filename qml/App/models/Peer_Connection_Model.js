@@ -142,13 +142,18 @@ define(["underscore", "backbone", "socket.io"], function (_, Backbone, Socket_Io
             this.bufferCandidate("esr", candidate);
         },
 
+        // The engine timer behind the candidate batches; tests put a hand-driven one here.
+        schedule: function (callback, wait) {
+            return _.delay(callback, wait);
+        },
+
         bufferCandidate: function (direction, candidate) {
             var self = this;
             var buffer = this.candidates[direction];
             buffer.push(candidate);
             if (buffer.length > 1)
                 return;
-            _.delay(function () {
+            this.schedule(function () {
                 var batch = self.candidates[direction];
                 self.candidates[direction] = [];
                 var connection = self["connection" + direction];
