@@ -122,6 +122,8 @@ TestCase {
         fileView.change(clip);
         tryCompare(outcome, "uploaded", 1, 15000);
         compare(fileView.el.progress, 1, "progress reaches 100 %");
+        verify(progress.length > 0, "the upload reports its progress");
+        compare(progress[progress.length - 1], 1, "to the last byte");
         for (var p = 1; p < progress.length; ++p)
             verify(progress[p] >= progress[p - 1], "progress never goes back");
         var stored = media(first.id, own);
