@@ -20,7 +20,8 @@ Rectangle {
 
     Column {
         id: fields
-        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 5 }
+        // Clear of the delete mark, which sits on the file field's label line.
+        anchors { left: parent.left; right: parent.right; top: parent.top; margins: 5; rightMargin: 30 }
         height: 210
         spacing: 1
     }

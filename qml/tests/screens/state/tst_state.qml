@@ -24,6 +24,21 @@ TestCase {
         harness.tearDown();
     }
 
+    // A sign-in that runs into its time limit opens the screen too; its own failure
+    // callback, which reports the status, must not stop the failure event.
+    function test_sign_in_times_out() {
+        verify(serverProcess.stop(), "the server is stopped");
+        var appmodel = harness.start("viewer", "viewer", { request_timeout: 1000 });
+        tryVerify(function () { return appmodel.modules.state; }, 10000, "the connection-state screen opens");
+        compare(harness.stackView.currentItem, appmodel.modules.state.page);
+        verify(!appmodel.modules.auth.page.progress.visible, "the sign-in's overlay is gone");
+        appmodel.modules.state.page.timer.interval = 50;
+        verify(serverProcess.resume());
+        tryVerify(function () { return appmodel.peers.hasSupplier(); }, 20000, "signed in once the server runs");
+        tryCompare(harness.stackView, "currentItem", appmodel.modules.home.page, 10000, "at home");
+        verify(!appmodel.modules.state);
+    }
+
     function test_stall_and_resume() {
         var appmodel = harness.start("viewer", "viewer", { request_timeout: 1500 });
         tryVerify(function () { return appmodel.peers.hasSupplier(); }, 10000, "signed in");
