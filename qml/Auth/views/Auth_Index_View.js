@@ -65,8 +65,11 @@ function (_, App_Module_View, Auth_Record_Model, Auth_Phone_View) {
             this.appmodel.publicities.fetch({ appmodel: this.appmodel });
             this.appmodel.getModule("Publicities");
             // A home kept from before (a sign-in again after the connection-state screen)
-            // comes back to the top.
-            this.appmodel.getModule("Home").show();
+            // comes back to the top; a new one pushes itself (and may enter a room at once).
+            var kept = this.appmodel.modules.home;
+            this.appmodel.getModule("Home");
+            if (kept)
+                kept.show();
             this.appmodel.getModule("Dialer");
             this.logAction("login");
             this.hideProgress();
