@@ -133,6 +133,16 @@ TestCase {
         compare(first.get("attachment"), clip, "the record holds the picked file");
         compare(page.message, "");
 
+        // What rooms play, as a program that signs in now reads it: the new item with its media.
+        appmodel.publicities.fetch({ appmodel: appmodel });
+        tryVerify(function () { return appmodel.publicities.get(first.id); }, 10000, "the item is among those to play");
+        var played = { item: null };
+        appmodel.publicities.get(first.id).load(function (item) { played.item = item; });
+        tryVerify(function () { return played.item; }, 10000, "its media are downloaded");
+        verify(String(played.item.source).indexOf("file:") === 0, played.item.source);
+        compare(played.item.attachment.get("mimetype"), "video/mp4");
+        compare(new DOM.File().read(String(played.item.source).replace(/^file:(\/\/)?/, "")).size, 300000);
+
         var vanished = harness.localFile(harness.pngHead, 100);
         var refused = [
             { what: "an empty file", path: harness.localFile([], 0), reason: "the file is empty" },
