@@ -180,7 +180,24 @@ class Hub {
     for (const s of this.registry.sockets(to, to)) s.emit('getAddPeerSA', { data: publicView(peer) });
   }
 
+  // Whether the clients can take the event: heavier ones are refused here, with a line,
+  // rather than relayed to clients that would drop them.
+  relayable(event, args) {
+    const limit = this.config.relayLimit;
+    if (!limit) return true;
+    let bytes;
+    try {
+      bytes = Buffer.byteLength(JSON.stringify([event, ...args]));
+    } catch {
+      bytes = Infinity;
+    }
+    if (bytes <= limit) return true;
+    this.log(`socket: ${event} of ${bytes} bytes not relayed, above the limit of ${limit}`);
+    return false;
+  }
+
   route(from, to, event, args) {
+    if (!this.relayable(event, args)) return;
     const targets = this.registry.sockets(from, to);
     if (targets.length) {
       for (const s of targets) s.emit(event, ...args);
@@ -219,8 +236,11 @@ class Hub {
     this.toMembers(peerId, 'getStatusESR', { data: { id: peerId, ...attrs } }, peerId);
   }
 
+  // False when the animation is too heavy to relay.
   animation(resId, payload) {
+    if (!this.relayable('getAnimationSR', [payload])) return false;
     for (const s of this.registry.socketsOn(resId)) s.emit('getAnimationSR', payload);
+    return true;
   }
 
   roomSize(peerId) { return this.registry.members(peerId).filter((m) => m !== peerId).length; }

@@ -2,13 +2,16 @@
 a second instance handing over an address, and the server's record of what it heard."""
 import json
 import os
+import re
 import subprocess
 import time
 import urllib.request
 
 BIN = os.path.join(os.environ["MIRAVA_BIN_DIR"], "Mirava")
-SERVER = os.environ["MIRAVA_SERVER_URL"]
+# The server that tests/support/isolate started (SERVER), if any.
+SERVER = os.environ.get("MIRAVA_SERVER_URL", "")
 TMP = os.environ.get("MIRAVA_TEST_TMP", "/tmp")
+SOURCE = os.environ.get("MIRAVA_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
 
 
 def private_display():
@@ -33,19 +36,20 @@ def private_display():
     return server
 
 
-def program_args(*extra):
-    return [BIN, "--url=" + SERVER, "--media_host=" + SERVER,
-            "--amplitude_url=" + SERVER + "/2/httpapi",
-            "--ga_collect_url=" + SERVER + "/mp/collect", *extra]
+def program_args(*extra, server=None):
+    server = server or SERVER
+    return [BIN, "--url=" + server, "--media_host=" + server,
+            "--amplitude_url=" + server + "/2/httpapi",
+            "--ga_collect_url=" + server + "/mp/collect", *extra]
 
 
 class Program:
     """One running Mirava with its log in a file."""
 
-    def __init__(self, name, *extra, env=None):
+    def __init__(self, name, *extra, env=None, server=None):
         self.log_path = os.path.join(TMP, name + ".log")
         self.log = open(self.log_path, "w")
-        self.process = subprocess.Popen(program_args(*extra), stdout=self.log, stderr=subprocess.STDOUT,
+        self.process = subprocess.Popen(program_args(*extra, server=server), stdout=self.log, stderr=subprocess.STDOUT,
                                         env=dict(os.environ, **(env or {})))
 
     def text(self):
@@ -154,3 +158,67 @@ def http(method, path, body=None):
     with urllib.request.urlopen(request, timeout=10) as response:
         text = response.read().decode()
         return json.loads(text) if text else None
+
+
+class ReferenceServer:
+    """A reference server of the test's own, which can be killed and started again on the
+    same port and data folder (the one that isolate starts cannot)."""
+
+    def __init__(self, name, **env):
+        self.data = os.path.join(TMP, name)
+        self.log_path = self.data + ".log"
+        self.env = env
+        self.port = 0
+        self.process = None
+
+    def start(self, timeout=30):
+        os.makedirs(self.data, exist_ok=True)
+        log = open(self.log_path, "a")
+        env = dict(os.environ, HOST="127.0.0.1", PORT=str(self.port), DATA_DIR=self.data, **self.env)
+        start = os.path.getsize(self.log_path)
+        self.process = subprocess.Popen(["node", os.path.join(SOURCE, "server", "index.js")],
+                                        stdout=log, stderr=subprocess.STDOUT, env=env)
+        log.close()
+        deadline = time.time() + timeout
+        while time.time() < deadline and self.process.poll() is None:
+            with open(self.log_path, errors="replace") as f:
+                f.seek(start)
+                found = re.search(r"listening on http://127\.0\.0\.1:(\d+)", f.read())
+            if found:
+                self.port = int(found.group(1))
+                return self
+            time.sleep(0.1)
+        raise AssertionError("the reference server did not start:\n" + self.text()[-2000:])
+
+    def kill(self):
+        if self.process and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+    @property
+    def url(self):
+        return "http://127.0.0.1:%d" % self.port
+
+    def text(self):
+        with open(self.log_path, errors="replace") as f:
+            return f.read()
+
+    def http(self, method, path, body=None):
+        data = None if body is None else json.dumps(body).encode()
+        request = urllib.request.Request(self.url + path, data=data, method=method,
+                                         headers={"Content-Type": "application/json", "Accept": "application/json"})
+        with urllib.request.urlopen(request, timeout=10) as response:
+            text = response.read().decode()
+            return json.loads(text) if text else None
+
+    def wait_for_sink(self, event, match, timeout=20):
+        """The first recorded socket event of that name for which match(entry) holds."""
+        deadline = time.time() + timeout
+        heard = []
+        while time.time() < deadline:
+            heard = self.http("GET", "/_sink/socket?event=" + event)
+            for entry in heard:
+                if match(entry):
+                    return entry
+            time.sleep(0.2)
+        raise AssertionError("no matching %s in %s" % (event, heard))

@@ -78,6 +78,9 @@ ApplicationWindow {
                        function ($, _, Backbone, App_Index_View) {
             _.extend(DOM.document, Backbone.Events);
             var config = _.extend({}, Config.config["App/views/App_Index_view"], getArguments());
+            socketio.reconnectionDelay = Number(config.socket_reconnection_delay);
+            socketio.reconnectionDelayMax = Number(config.socket_reconnection_delay_max);
+            socketio.maxIncomingBytes = Number(config.socket_max_incoming_bytes);
             application.view = new App_Index_View({}, config);
             application.view.model.set("ga_session_id", c_window.getSetting("ga_session_id"));
             application.view.render();
