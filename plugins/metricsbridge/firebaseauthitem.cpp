@@ -26,10 +26,7 @@ FirebaseAuthItem::FirebaseAuthItem(QQuickItem *parent)
 
 void FirebaseAuthItem::setUrl(const QString &url)
 {
-    if (url == m_url)
-        return;
     m_url = url;
-    emit urlChanged();
 }
 
 QString FirebaseAuthItem::normalisedPhoneNumber(const QString &phone)

@@ -14,7 +14,8 @@ class QNetworkReply;
 class FirebaseAuthItem : public QQuickItem
 {
     Q_OBJECT
-    Q_PROPERTY(QString url READ url WRITE setUrl NOTIFY urlChanged)
+    // No change signal: the members the sign-in pages connect to keep their order.
+    Q_PROPERTY(QString url READ url WRITE setUrl)
 public:
     explicit FirebaseAuthItem(QQuickItem *parent = nullptr);
 
@@ -35,7 +36,6 @@ signals:
     void phoneCompleted();
     void phoneFailed(const QString &error);
     void phoneCodeSent(const QString &verification_id);
-    void urlChanged();
 
 private:
     QNetworkReply *post(const QString &path, const QJsonObject &body);
