@@ -95,8 +95,8 @@ Item {
         reconnectionDelay: root.reconnectionDelay
         reconnectionDelayMax: root.reconnectionDelayMax
         maxIncomingBytes: root.maxIncomingBytes
-        onSocketConnect: root.onJoined(nsp)
-        onSocketDisconnect: root.namespaceLeft(nsp)
-        onSocketMessage: root.messageIO({ nsp: nsp, data: [name, root.parse(message)] })
+        onSocketConnect: function (nsp) { root.onJoined(nsp); }
+        onSocketDisconnect: function (nsp) { root.namespaceLeft(nsp); }
+        onSocketMessage: function (nsp, name, message) { root.messageIO({ nsp: nsp, data: [name, root.parse(message)] }); }
     }
 }

@@ -112,6 +112,14 @@ define(["underscore", "backbone", "socket.io"], function (_, Backbone, Socket_Io
                                       { peer: self.peer, stream: stream, appmodel: self.appmodel });
                 self.peer.set("status", "stream");
             };
+            // The peer stopped sending it (a renegotiation without it).
+            connection.onremovestream = function (stream) {
+                var record = self.peer.streams.get(stream.id);
+                if (record) {
+                    self.peer.streams.remove(record);
+                    record.stop();
+                }
+            };
             connection.onIceCandidate = function (candidate) { self.emit("setCandidateRSE", candidate); };
             connection.setRemoteDescription(event.data);
             this.answerWith(connection);

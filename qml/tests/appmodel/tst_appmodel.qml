@@ -37,7 +37,7 @@ TestCase {
     function newAppModel(overrides) {
         var config = libs._.extend({}, Config.config["App/views/App_Index_view"],
                                    { url: serverUrl, media_host: serverUrl, request_timeout: 5000,
-                                     amplitude_url: serverUrl + "/2/httpapi" }, overrides || {});
+                                     amplitude_url: serverUrl + "/2/httpapi", res_id: 0 }, overrides || {});
         var root = new libs.App_Index_View({}, config);
         test.view = root;
         return root.model;
