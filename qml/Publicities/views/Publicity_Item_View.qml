@@ -9,6 +9,7 @@ Rectangle {
     radius: 5
     border.color: "#c6c6c6"
 
+    required property int index
     property var view: null
     property string message: ""
     property alias fields: fields
@@ -54,7 +55,7 @@ Rectangle {
     Component.onCompleted: {
         var list = ListView.view;
         var page = list ? list.page : null;
-        var found = page ? page.itemview.getItemView(model.id) : null;
+        var found = page ? page.itemview.getItemView(list.model.get(item.index).id) : null;
         if (!found)
             return;
         item.view = found;
