@@ -31,16 +31,6 @@ Page {
         }
     }
 
-    // At exit the home goes the way it goes at sign-out, before the window takes its pages
-    // down: the pages that script made inside it would otherwise outlive their parents.
-    Connections {
-        target: Qt.application
-        function onAboutToQuit() {
-            if (home_index_view.view)
-                home_index_view.view.destroy();
-        }
-    }
-
     Rectangle {
         id: header
         z: 2
