@@ -169,12 +169,14 @@ Page {
                         { glyph: "\uf08b", label: qsTrId("home.index.signout"), action: "logout" }
                     ]
                     delegate: Item {
+                        id: entry
+                        required property var modelData
                         width: parent.width
                         height: 40
                         Text {
                             width: 35
                             anchors.verticalCenter: parent.verticalCenter
-                            text: modelData.glyph
+                            text: entry.modelData.glyph
                             font.family: FontAwesome.fontFamily
                             font.pointSize: 18
                             color: "#555555"
@@ -183,7 +185,7 @@ Page {
                             anchors.left: parent.left
                             anchors.leftMargin: 50
                             anchors.verticalCenter: parent.verticalCenter
-                            text: modelData.label
+                            text: entry.modelData.label
                             font.family: "Verdana"
                             font.pixelSize: 12
                         }
@@ -192,7 +194,7 @@ Page {
                             onClicked: {
                                 drawer.close();
                                 if (home_index_view.view)
-                                    home_index_view.view[modelData.action]();
+                                    home_index_view.view[entry.modelData.action]();
                             }
                         }
                     }
