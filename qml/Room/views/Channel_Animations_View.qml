@@ -1,0 +1,64 @@
+import QtQuick 2.15
+import QtQuick.Particles 2.15
+
+// Hearts (likes) and thumbs-down (dislikes) that rise from the bottom edge and drift.
+Item {
+    id: channel_animations_view
+    anchors.fill: parent
+
+    property var view: null
+    property alias room_emitter_heart: room_emitter_heart
+    property alias room_emitter_banner: room_emitter_banner
+
+    function render() {}
+
+    ParticleSystem {
+        id: hearts
+        anchors.fill: parent
+        ImageParticle {
+            source: "qrc:/heart128x128.png"
+            opacity: 0.7
+        }
+        Wander { xVariance: 25; pace: 25 }
+        Emitter {
+            id: room_emitter_heart
+            objectName: "hearts"
+            width: parent.width
+            height: 150
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 3
+            enabled: false
+            startTime: 15000
+            emitRate: 3
+            lifeSpan: 15000
+            size: 48
+            sizeVariation: 32
+            acceleration: PointDirection { y: -6; xVariation: 2; yVariation: 2 }
+        }
+    }
+
+    ParticleSystem {
+        id: banners
+        anchors.fill: parent
+        ImageParticle {
+            source: "qrc:/dislike128x128.png"
+            opacity: 0.5
+        }
+        Wander { xVariance: 25; pace: 25 }
+        Emitter {
+            id: room_emitter_banner
+            objectName: "dislikes"
+            width: parent.width
+            height: 150
+            anchors.bottom: parent.bottom
+            anchors.bottomMargin: 3
+            enabled: false
+            startTime: 15000
+            emitRate: 3
+            lifeSpan: 15000
+            size: 48
+            sizeVariation: 32
+            acceleration: PointDirection { y: -6; xVariation: 2; yVariation: 2 }
+        }
+    }
+}
