@@ -49,7 +49,7 @@ function (_, Room_Base_View, Channel_Animation_Model, Channel_Animation_List, Ch
         setAnimation: function (message) {
             var refused = this.refusal(message);
             if (refused) {
-                console.log(this.TAG + ".setAnimation: " + refused + ", dropped");
+                console.warn(this.TAG + ".setAnimation: " + refused + ", dropped");
                 return null;
             }
             var animation = new Channel_Animation_Model(_.pick(message, "author_id", "res_id", "value", "type", "comment"),
@@ -58,12 +58,12 @@ function (_, Room_Base_View, Channel_Animation_Model, Channel_Animation_List, Ch
             switch (animation.get("type")) {
             case type.LIKE:
                 if (this.el)
-                    this.el.room_emitter_heart.pulse(PULSE);
+                    this.el.pulseHearts(PULSE);
                 peer.set("likes", animation.get("value"));
                 return animation;
             case type.DISLIKE:
                 if (this.el)
-                    this.el.room_emitter_banner.pulse(PULSE);
+                    this.el.pulseBanners(PULSE);
                 peer.set("dislikes", animation.get("value"));
                 return animation;
             case type.LIST:

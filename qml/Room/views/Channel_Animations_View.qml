@@ -10,7 +10,21 @@ Item {
     property alias room_emitter_heart: room_emitter_heart
     property alias room_emitter_banner: room_emitter_banner
 
+    // How many pulses each emitter was given; the particles themselves cannot be counted.
+    property int heartPulses: 0
+    property int bannerPulses: 0
+
     function render() {}
+
+    function pulseHearts(ms) {
+        ++heartPulses;
+        room_emitter_heart.pulse(ms);
+    }
+
+    function pulseBanners(ms) {
+        ++bannerPulses;
+        room_emitter_banner.pulse(ms);
+    }
 
     ParticleSystem {
         id: hearts

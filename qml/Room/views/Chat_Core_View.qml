@@ -33,10 +33,10 @@ Item {
     Text {
         id: info
         height: 15
-        anchors.top: parent.top
-        anchors.left: parent.left
+        anchors.top: chat_core_view.top
+        anchors.left: chat_core_view.left
         anchors.leftMargin: 10
-        anchors.right: parent.horizontalCenter
+        anchors.right: chat_core_view.horizontalCenter
         color: "#ffffff"
         font.italic: true
         font.pointSize: 10
@@ -46,8 +46,8 @@ Item {
     }
 
     Text {
-        anchors.top: parent.top
-        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: chat_core_view.top
+        anchors.horizontalCenter: chat_core_view.horizontalCenter
         text: "\uf141"
         color: "#ffffff"
         font.family: FontAwesome.fontFamily
@@ -56,8 +56,8 @@ Item {
 
     Text {
         id: chatbot
-        anchors.top: parent.top
-        anchors.right: parent.right
+        anchors.top: chat_core_view.top
+        anchors.right: chat_core_view.right
         anchors.rightMargin: 10
         text: "\uf113"
         color: "#ffffff"
@@ -68,7 +68,7 @@ Item {
 
     ListView {
         id: messages
-        anchors.fill: parent
+        anchors.fill: chat_core_view
         anchors.topMargin: 15
         anchors.bottomMargin: 50
         anchors.leftMargin: 10
@@ -87,17 +87,18 @@ Item {
     }
 
     Item {
+        id: footer
         z: 2
         height: 32
-        anchors.bottom: parent.bottom
+        anchors.bottom: chat_core_view.bottom
         anchors.bottomMargin: 5
-        anchors.left: parent.left
+        anchors.left: chat_core_view.left
         anchors.leftMargin: 10
-        anchors.right: parent.right
+        anchors.right: chat_core_view.right
         anchors.rightMargin: 5
 
         Rectangle {
-            anchors.fill: parent
+            anchors.fill: footer
             anchors.rightMargin: 40
             color: "#000000"
             radius: 15
@@ -108,11 +109,11 @@ Item {
 
         TextArea {
             id: textInput
-            anchors.left: parent.left
+            anchors.left: footer.left
             anchors.leftMargin: 8
-            anchors.right: parent.right
+            anchors.right: footer.right
             anchors.rightMargin: 48
-            anchors.verticalCenter: parent.verticalCenter
+            anchors.verticalCenter: footer.verticalCenter
             wrapMode: TextEdit.Wrap
             textFormat: TextEdit.PlainText
             placeholderText: "Message"
@@ -125,7 +126,7 @@ Item {
             id: sendButton
             width: 32
             height: 32
-            anchors.right: parent.right
+            anchors.right: footer.right
             text: "\uf1d8"
             color: "#ffffff"
             font.family: FontAwesome.fontFamily
@@ -134,7 +135,7 @@ Item {
             verticalAlignment: Text.AlignVCenter
             textFormat: Text.PlainText
             MouseArea {
-                anchors.fill: parent
+                anchors.fill: sendButton
                 onClicked: {
                     if (chat_core_view.view)
                         chat_core_view.view.send(textInput.text);

@@ -10,6 +10,7 @@ function (_, Room_Base_View, Chat_Base_Collection, Chat_Private_View) {
             this.items = {};
             this.privates = new Chat_Base_Collection([], { appmodel: appmodel });
             this.listenTo(appmodel.peers, "add", this.add);
+            this.listenTo(appmodel.peers, "remove", this.onLeave);
             this.listenTo(this.privates, "remove", this.onRemove);
             this.listenTo(this.privates, "add", this.onAdd);
         },
@@ -41,6 +42,13 @@ function (_, Room_Base_View, Chat_Base_Collection, Chat_Private_View) {
             var view = new Chat_Private_View({ model: chat }, this.appmodel);
             this.items[chat.id] = view;
             view.render(this.el.chats_privates_view);
+        },
+
+        // A peer that left keeps its chat, hidden: nothing selects it any more.
+        onLeave: function (peer) {
+            var view = this.items[peer.id];
+            if (view)
+                view.hide();
         },
 
         onRemove: function () {
