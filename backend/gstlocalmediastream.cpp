@@ -3,7 +3,9 @@
 
 #include <QDebug>
 #include <QMutexLocker>
+#include <QMetaObject>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QUuid>
 
 #include <gst/app/gstappsink.h>
@@ -34,6 +36,12 @@ QByteArray GstLocalMediaStream::videoCaps() const
 {
     return QStringLiteral("video/x-raw,format=I420,width=%1,height=%2,framerate=%3/1,pixel-aspect-ratio=1/1")
         .arg(m_spec.width).arg(m_spec.height).arg(m_spec.frameRate).toUtf8();
+}
+
+QByteArray GstLocalMediaStream::videoCapsWithoutRate() const
+{
+    return QStringLiteral("video/x-raw,format=I420,width=%1,height=%2,pixel-aspect-ratio=1/1")
+        .arg(m_spec.width).arg(m_spec.height).toUtf8();
 }
 
 QByteArray GstLocalMediaStream::audioCaps() const
@@ -88,6 +96,15 @@ GstElement *GstLocalMediaStream::makeVideoSource()
     return source;
 }
 
+// The screen and the test pattern make each frame when asked for it, at the rate their caps
+// name; a camera runs at a rate of its own.
+static bool pacesItself(GstElement *source)
+{
+    const gchar *factory = GST_OBJECT_NAME(gst_element_get_factory(source));
+    return g_strcmp0(factory, "ximagesrc") == 0 || g_strcmp0(factory, "videotestsrc") == 0;
+}
+
+
 GstElement *GstLocalMediaStream::makeAudioSource()
 {
     GstElement *source = nullptr;
@@ -116,9 +133,15 @@ bool GstLocalMediaStream::open()
         if (!branch.on)
             continue;
         GstElement *source = branch.video ? makeVideoSource() : makeAudioSource();
+        // No element holds a frame back waiting for the next one (as a rate converter
+        // does): a source that paces itself is asked for the rate, others are thinned.
+        const bool paced = branch.video && pacesItself(source);
+        const QByteArray rate = "video/x-raw,framerate=" + QByteArray::number(m_spec.frameRate) + "/1";
         const QByteArray description = branch.video
-            ? "videoconvert ! videoscale ! videorate drop-only=false ! capsfilter caps=\"" + videoCaps()
-                  + "\" ! appsink name=sink sync=false max-buffers=2 drop=true"
+            ? (paced ? "capsfilter caps=\"" + rate + "\" ! " : QByteArray())
+                  // Scaling first converts the small picture, not the whole screen.
+                  + "videoscale ! videoconvert ! capsfilter caps=\"" + videoCapsWithoutRate()
+                  + "\" ! appsink name=sink sync=false max-buffers=1 drop=true"
             : "audioconvert ! audioresample ! capsfilter caps=\"" + audioCaps()
                   + "\" ! level name=level interval=200000000 ! appsink name=sink sync=false max-buffers=4 drop=true";
         GError *error = nullptr;
@@ -132,6 +155,19 @@ bool GstLocalMediaStream::open()
         gst_bin_add_many(GST_BIN(m_pipeline), source, bin, nullptr);
         gst_object_unref(source); // the pipeline holds it now
         gst_element_link(source, bin);
+        if (branch.video && !paced) {
+            GstPad *pad = gst_element_get_static_pad(source, "src");
+            m_rateLimiter = GstRateLimiter(m_spec.frameRate);
+            // Frames through no closer together than the frame interval, none held back.
+            gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, [](GstPad *, GstPadProbeInfo *info, gpointer data) {
+                GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+                if (!buffer || !GST_BUFFER_PTS_IS_VALID(buffer))
+                    return GST_PAD_PROBE_OK;
+                return static_cast<GstLocalMediaStream *>(data)->m_rateLimiter.pass(GST_BUFFER_PTS(buffer))
+                    ? GST_PAD_PROBE_OK : GST_PAD_PROBE_DROP;
+            }, this, nullptr);
+            gst_object_unref(pad);
+        }
         GstElement *sink = gst_bin_get_by_name(GST_BIN(bin), "sink");
         GstAppSinkCallbacks callbacks {};
         callbacks.new_sample = branch.video
@@ -146,12 +182,15 @@ bool GstLocalMediaStream::open()
         }
     }
     GstBus *bus = gst_pipeline_get_bus(GST_PIPELINE(m_pipeline));
-    gst_bus_set_sync_handler(bus, [](GstBus *, GstMessage *message, gpointer) {
+    gst_bus_set_sync_handler(bus, [](GstBus *, GstMessage *message, gpointer data) {
         GstMediaStream::deliverLevelMessage(message);
         if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR) {
             GError *error = nullptr;
             gst_message_parse_error(message, &error, nullptr);
             qDebug() << "Capture error:" << (error ? error->message : "");
+            const QString text = QString::fromUtf8(error ? error->message : "");
+            auto *self = static_cast<GstLocalMediaStream *>(data);
+            QMetaObject::invokeMethod(self, [self, text] { emit self->failed(text); }, Qt::QueuedConnection);
             g_clear_error(&error);
         }
         gst_message_unref(message);
@@ -171,6 +210,9 @@ void GstLocalMediaStream::closePipeline()
     if (!m_pipeline)
         return;
     gst_element_set_state(m_pipeline, GST_STATE_NULL);
+    GstBus *bus = gst_pipeline_get_bus(GST_PIPELINE(m_pipeline));
+    gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+    gst_object_unref(bus);
     gst_object_unref(m_pipeline);
     m_pipeline = nullptr;
 }
@@ -204,17 +246,35 @@ void GstLocalMediaStream::addTap(GstElement *appsrc, bool video)
 
 void GstLocalMediaStream::removeTap(GstElement *appsrc)
 {
-    QMutexLocker lock(&m_tapMutex);
-    for (QList<GstElement *> *taps : { &m_videoTaps, &m_audioTaps }) {
-        if (taps->removeOne(appsrc))
-            gst_object_unref(appsrc);
+    {
+        QMutexLocker lock(&m_tapMutex);
+        for (QList<GstElement *> *taps : { &m_videoTaps, &m_audioTaps }) {
+            if (taps->removeOne(appsrc))
+                gst_object_unref(appsrc);
+        }
     }
+    releaseWhenUnused();
 }
 
 void GstLocalMediaStream::stop()
 {
     setPresenting(false);
     closePipeline();
+    releaseWhenUnused();
+}
+
+void GstLocalMediaStream::releaseWhenUnused()
+{
+    const auto unused = [this] {
+        QMutexLocker lock(&m_tapMutex);
+        return !m_pipeline && m_videoTaps.isEmpty() && m_audioTaps.isEmpty();
+    };
+    if (!unused())
+        return;
+    QTimer::singleShot(GstRuntime::streamGraceMs(), this, [this, unused] {
+        if (unused())
+            deleteLater();
+    });
 }
 
 void GstLocalMediaStream::start()

@@ -2,6 +2,7 @@
 
 #include "gstcapturesettings.h"
 #include "gstmediastream.h"
+#include "gstratelimiter.h"
 
 #include <QByteArray>
 #include <QList>
@@ -10,7 +11,9 @@
 typedef struct _GstElement GstElement;
 
 // A capture (camera, screen, microphone, or the test sources in their place). Its
-// pipeline feeds the preview surface and every connection the stream was added to.
+// pipeline feeds the preview surface and every connection the stream was added to. Once
+// it is stopped and sent on no connection it frees itself after the streams' grace period
+// (script records may still hold it for a moment), unless it is started again.
 class GstLocalMediaStream : public GstMediaStream
 {
     Q_OBJECT
@@ -21,16 +24,26 @@ public:
     const GstCaptureSettings &spec() const { return m_spec; }
     QByteArray videoCaps() const;
     QByteArray audioCaps() const;
+    QByteArray videoCapsWithoutRate() const;
 
     // Connections register the source element that takes this stream's buffers.
     void addTap(GstElement *appsrc, bool video);
     void removeTap(GstElement *appsrc);
 
+    // The capture pipeline runs.
+    bool isCapturing() const { return m_pipeline != nullptr; }
+
     Q_INVOKABLE bool hasMediaSource() override { return true; }
     Q_INVOKABLE void stop() override;
     Q_INVOKABLE void start() override;
 
+signals:
+    // The running capture failed (a device went away); raised on this object's thread.
+    void failed(QString message);
+
 private:
+    void releaseWhenUnused();
+
     bool open();
     void closePipeline();
     GstElement *makeVideoSource();
@@ -42,4 +55,6 @@ private:
     QMutex m_tapMutex;
     QList<GstElement *> m_videoTaps;
     QList<GstElement *> m_audioTaps;
+    // Thins sources that cannot pace themselves (cameras); used on the streaming thread.
+    GstRateLimiter m_rateLimiter { 1 };
 };

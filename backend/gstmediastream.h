@@ -39,9 +39,6 @@ public:
     // A level element's bus message, handed to the stream tagged on the element.
     static void deliverLevelMessage(GstMessage *message);
 
-signals:
-    void audioVisualizer(QString json);
-
 protected:
     void setPresenting(bool on) { m_presenting.storeRelaxed(on ? 1 : 0); }
     void presentPending();

@@ -14,6 +14,7 @@
 #include <QMutexLocker>
 #include <QNetworkInterface>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QUrl>
 
 #include <gst/app/gstappsink.h>
@@ -21,23 +22,50 @@
 #include <gst/sdp/sdp.h>
 #include <gst/webrtc/webrtc.h>
 
-// A promise that only reports failure: webrtcbin answers bad descriptions through it.
-static GstPromise *reportingPromise(const char *what)
+// Whether webrtcbin answered a promise with an error, and its text. A promise that
+// succeeded or was interrupted by close() has not failed.
+static bool promiseFailed(GstPromise *promise, QString *message)
 {
-    return gst_promise_new_with_change_func([](GstPromise *promise, gpointer data) {
-        const GstStructure *reply = gst_promise_get_reply(promise);
-        if (reply && gst_structure_has_field(reply, "error")) {
-            GError *error = nullptr;
-            gst_structure_get(reply, "error", G_TYPE_ERROR, &error, nullptr);
-            qDebug() << static_cast<const char *>(data) << (error ? error->message : "");
-            g_clear_error(&error);
-        }
-        gst_promise_unref(promise);
-    }, const_cast<char *>(what), nullptr);
+    if (gst_promise_wait(promise) != GST_PROMISE_RESULT_REPLIED)
+        return false;
+    const GstStructure *reply = gst_promise_get_reply(promise);
+    if (!reply || !gst_structure_has_field(reply, "error"))
+        return false;
+    GError *error = nullptr;
+    gst_structure_get(reply, "error", G_TYPE_ERROR, &error, nullptr);
+    *message = QString::fromUtf8(error ? error->message : "refused");
+    g_clear_error(&error);
+    return true;
 }
 
-GstPeerConnection::GstPeerConnection(QObject *parent)
+namespace {
+// What a description promise reports to.
+struct PromiseTarget
+{
+    GstPeerConnection *connection;
+    const char *operation;
+    const char *log;
+};
+}
+
+// A promise that reports failure to the connection: webrtcbin answers refused
+// descriptions through it.
+static GstPromise *reportingPromise(GstPeerConnection *connection, const char *operation, const char *log)
+{
+    return gst_promise_new_with_change_func([](GstPromise *promise, gpointer raw) {
+        auto *target = static_cast<PromiseTarget *>(raw);
+        QString message;
+        if (promiseFailed(promise, &message)) {
+            qDebug() << target->log << message;
+            target->connection->reportFailure(target->operation, message);
+        }
+        gst_promise_unref(promise);
+    }, new PromiseTarget { connection, operation, log }, [](gpointer raw) { delete static_cast<PromiseTarget *>(raw); });
+}
+
+GstPeerConnection::GstPeerConnection(const QString &iceServers, QObject *parent)
     : RTCPeerConnectionWrapperInterface(parent)
+    , m_iceServers(iceServers)
 {
 }
 
@@ -46,11 +74,16 @@ GstPeerConnection::~GstPeerConnection()
     close();
 }
 
-bool GstPeerConnection::isOrphaned() const
+void GstPeerConnection::reportFailure(const char *operation, const QString &message)
 {
-    return receivers(SIGNAL(addStream(RTCMediaStream*))) == 0
-        && receivers(SIGNAL(localDescription(QString))) == 0
-        && receivers(SIGNAL(iceCandidate(QString))) == 0;
+    const QJsonObject failure { { QStringLiteral("operation"), QString::fromLatin1(operation) },
+                                { QStringLiteral("message"), message } };
+    const QString json = QString::fromUtf8(QJsonDocument(failure).toJson(QJsonDocument::Compact));
+    const quint64 generation = m_generation.load();
+    QMetaObject::invokeMethod(this, [this, json, generation] {
+        if (generation == m_generation.load())
+            emit error(json);
+    }, Qt::QueuedConnection);
 }
 
 bool GstPeerConnection::ensurePipeline()
@@ -62,6 +95,7 @@ bool GstPeerConnection::ensurePipeline()
     m_webrtc = gst_element_factory_make("webrtcbin", nullptr);
     if (!m_webrtc) {
         qDebug() << "RTCPeerConnection: webrtcbin is not installed";
+        reportFailure("connection", QStringLiteral("webrtcbin is not installed"));
         return false;
     }
     ++m_generation;
@@ -75,7 +109,7 @@ bool GstPeerConnection::ensurePipeline()
     g_signal_connect(m_webrtc, "pad-added", G_CALLBACK(&GstPeerConnection::onPadAdded), this);
 
     GstBus *bus = gst_pipeline_get_bus(GST_PIPELINE(m_pipeline));
-    gst_bus_set_sync_handler(bus, [](GstBus *, GstMessage *message, gpointer) {
+    gst_bus_set_sync_handler(bus, [](GstBus *, GstMessage *message, gpointer data) {
         switch (GST_MESSAGE_TYPE(message)) {
         case GST_MESSAGE_ELEMENT:
             GstMediaStream::deliverLevelMessage(message);
@@ -84,6 +118,8 @@ bool GstPeerConnection::ensurePipeline()
             GError *error = nullptr;
             gst_message_parse_error(message, &error, nullptr);
             qDebug() << "RTCPeerConnection: pipeline error:" << (error ? error->message : "");
+            static_cast<GstPeerConnection *>(data)->reportFailure("connection",
+                                                                  QString::fromUtf8(error ? error->message : ""));
             g_clear_error(&error);
             break;
         }
@@ -92,30 +128,25 @@ bool GstPeerConnection::ensurePipeline()
         }
         gst_message_unref(message);
         return GST_BUS_DROP;
-    }, nullptr, nullptr);
+    }, this, nullptr);
     gst_object_unref(bus);
 
     if (gst_element_set_state(m_pipeline, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE) {
         qDebug() << "RTCPeerConnection: the connection could not start";
+        reportFailure("connection", QStringLiteral("the connection could not start"));
         close();
         return false;
     }
     return true;
 }
 
-// The ICE server list comes as the `iceServers` property (JSON text or a list), set by
-// the owner of the connection. Unreachable servers only slow down gathering, which
-// nothing waits for: candidates trickle.
+// The ICE server list (JSON text: the browser's list, or an object with `iceServers`) was
+// given at creation. Unreachable servers only slow down gathering, which nothing waits
+// for: candidates trickle.
 void GstPeerConnection::configureIce()
 {
-    QJsonArray servers;
-    const QVariant value = property("iceServers");
-    if (value.type() == QVariant::String) {
-        const QJsonDocument doc = QJsonDocument::fromJson(value.toString().toUtf8());
-        servers = doc.isArray() ? doc.array() : doc.object().value(QLatin1String("iceServers")).toArray();
-    } else if (value.canConvert<QVariantList>()) {
-        servers = QJsonArray::fromVariantList(value.toList());
-    }
+    const QJsonDocument doc = QJsonDocument::fromJson(m_iceServers.toUtf8());
+    const QJsonArray servers = doc.isArray() ? doc.array() : doc.object().value(QLatin1String("iceServers")).toArray();
     bool haveStun = false;
     for (const QJsonValue &entry : qAsConst(servers)) {
         const QJsonObject server = entry.toObject();
@@ -182,11 +213,17 @@ void GstPeerConnection::close()
                 sent.stream->removeTap(source);
             gst_object_unref(source);
         }
+        for (GstPad *sink : sent.sinks)
+            gst_object_unref(sink);
     }
     m_sent.clear();
     if (m_pipeline) {
+        // NULL joins every streaming thread: nothing reads this object's fields after it.
         gst_element_set_state(m_pipeline, GST_STATE_NULL);
         g_signal_handlers_disconnect_by_data(m_webrtc, this);
+        GstBus *bus = gst_pipeline_get_bus(GST_PIPELINE(m_pipeline));
+        gst_bus_set_sync_handler(bus, nullptr, nullptr, nullptr);
+        gst_object_unref(bus);
         gst_object_unref(m_pipeline);
         m_pipeline = nullptr;
         m_webrtc = nullptr;
@@ -196,7 +233,7 @@ void GstPeerConnection::close()
     m_remoteSet = false;
     QMutexLocker lock(&m_mutex);
     for (GstRemoteMediaStream *stream : qAsConst(m_remote))
-        stream->end();
+        stream->end(); // they stay this object's children: script records may still hold them
     m_remote.clear();
     m_sendOrder.clear();
     m_localSdp.clear();
@@ -205,6 +242,8 @@ void GstPeerConnection::close()
 
 void GstPeerConnection::onDescriptionCreated(const char *kind, GstPromise *promise)
 {
+    if (gst_promise_wait(promise) != GST_PROMISE_RESULT_REPLIED)
+        return; // interrupted by close()
     const GstStructure *reply = gst_promise_get_reply(promise);
     GstWebRTCSessionDescription *description = nullptr;
     if (!reply || gst_structure_has_field(reply, "error")
@@ -214,6 +253,8 @@ void GstPeerConnection::onDescriptionCreated(const char *kind, GstPromise *promi
         if (reply && gst_structure_has_field(reply, "error"))
             gst_structure_get(reply, "error", G_TYPE_ERROR, &error, nullptr);
         qDebug() << "RTCPeerConnection: the local description could not be created:" << (error ? error->message : "");
+        reportFailure(qstrcmp(kind, "offer") == 0 ? "createOffer" : "createAnswer",
+                      QString::fromUtf8(error ? error->message : "no description"));
         g_clear_error(&error);
         return;
     }
@@ -224,23 +265,25 @@ void GstPeerConnection::onDescriptionCreated(const char *kind, GstPromise *promi
     {
         QMutexLocker lock(&m_mutex);
         m_localSdp = sdp;
-        // Offers list the transceivers in the order they were made: ours, one per track.
+        // Our m-lines follow the transceivers in the order they were made, one per track;
+        // those of removed streams stay, inactive, and name no stream.
         const QStringList sending = GstSignaling::sendingMLines(sdp);
-        for (int i = 0, k = 0; i < sending.size() && k < m_sendOrder.size(); ++i)
+        for (int i = 0; i < sending.size() && i < m_sendOrder.size(); ++i)
             if (!sending.at(i).isEmpty())
-                streams.insert(i, m_sendOrder.at(k++));
+                streams.insert(i, m_sendOrder.at(i));
     }
     // Queued before the local description is applied, so it leaves before any candidate.
     const QString json = GstSignaling::descriptionJson(QString::fromLatin1(kind),
                                                        GstSignaling::withStreamIds(sdp, streams));
-    const quint64 generation = m_generation;
+    const quint64 generation = m_generation.load();
     QMetaObject::invokeMethod(this, [this, json, generation] {
-        if (generation == m_generation)
+        if (generation == m_generation.load())
             emit localDescription(json);
     }, Qt::QueuedConnection);
     if (m_webrtc)
         g_signal_emit_by_name(m_webrtc, "set-local-description", description,
-                              reportingPromise("RTCPeerConnection: the local description was refused:"));
+                              reportingPromise(this, "setLocalDescription",
+                                               "RTCPeerConnection: the local description was refused:"));
     gst_webrtc_session_description_free(description);
 }
 
@@ -259,6 +302,7 @@ void GstPeerConnection::createAnswer()
 {
     if (!m_pipeline || !m_remoteSet) {
         qDebug() << "RTCPeerConnection.createAnswer: no remote offer";
+        reportFailure("createAnswer", QStringLiteral("no remote offer"));
         return;
     }
     GstPromise *promise = gst_promise_new_with_change_func([](GstPromise *p, gpointer data) {
@@ -274,13 +318,25 @@ void GstPeerConnection::getUserMedia(const QString &constraints)
     const GstCaptureSettings spec = GstCaptureSettings::fromJson(constraints, &ok);
     if (!ok) {
         qDebug() << "RTCPeerConnection.getUserMedia: constraints ask for nothing";
+        reportFailure("getUserMedia", QStringLiteral("constraints ask for nothing"));
         return;
     }
-    if (!GstRuntime::ensure())
+    if (!GstRuntime::ensure()) {
+        reportFailure("getUserMedia", QStringLiteral("GStreamer could not start"));
         return;
+    }
     // Captures belong to the backend: they outlive the connection that asked for them,
     // since the same stream is sent on every outgoing connection.
     auto *stream = new GstLocalMediaStream(spec, parent());
+    if (!stream->isCapturing()) {
+        delete stream;
+        reportFailure("getUserMedia", QStringLiteral("the capture could not start"));
+        return;
+    }
+    // Later failures of the capture (a device unplugged) reach the one who asked for it.
+    connect(stream, &GstLocalMediaStream::failed, this, [this](const QString &message) {
+        reportFailure("getUserMedia", message);
+    });
     QPointer<GstLocalMediaStream> guard(stream);
     QMetaObject::invokeMethod(this, [this, guard] {
         if (guard)
@@ -295,6 +351,7 @@ void GstPeerConnection::addSendBranch(GstLocalMediaStream *stream, bool video, S
     const int track = m_sendOrder.size();
     if (track >= 32) {
         qDebug() << "RTCPeerConnection.addMediaStream: too many tracks on one connection";
+        reportFailure("addMediaStream", QStringLiteral("too many tracks on one connection"));
         return;
     }
     const int payload = 96 + track;
@@ -308,7 +365,7 @@ void GstPeerConnection::addSendBranch(GstLocalMediaStream *stream, bool video, S
     const QByteArray description = video
         ? QStringLiteral("appsrc name=src is-live=true do-timestamp=true format=time max-buffers=16 leaky-type=downstream caps=\"%1\" "
                          "! queue max-size-buffers=4 leaky=downstream "
-                         "! vp8enc deadline=1 cpu-used=8 threads=1 end-usage=cbr target-bitrate=%2 "
+                         "! vp8enc deadline=1 cpu-used=8 threads=1 lag-in-frames=0 end-usage=cbr target-bitrate=%2 "
                          "keyframe-max-dist=%3 error-resilient=default "
                          "! rtpvp8pay pt=%4 ssrc=%5 picture-id-mode=15-bit ! capsfilter caps=\"%6\"")
               .arg(QString::fromUtf8(caps)).arg(stream->spec().bitrateKbps * 1000)
@@ -321,6 +378,7 @@ void GstPeerConnection::addSendBranch(GstLocalMediaStream *stream, bool video, S
     GstElement *bin = gst_parse_bin_from_description(description.constData(), TRUE, &error);
     if (!bin) {
         qDebug() << "RTCPeerConnection.addMediaStream: sender could not be built:" << (error ? error->message : "");
+        reportFailure("addMediaStream", QString::fromUtf8(error ? error->message : "sender could not be built"));
         g_clear_error(&error);
         return;
     }
@@ -342,14 +400,56 @@ void GstPeerConnection::addSendBranch(GstLocalMediaStream *stream, bool video, S
         m_sendOrder.append(stream->id());
     }
     GstPad *out = gst_element_get_static_pad(bin, "src");
-    if (gst_pad_link(out, sink) != GST_PAD_LINK_OK)
+    if (gst_pad_link(out, sink) != GST_PAD_LINK_OK) {
         qDebug() << "RTCPeerConnection.addMediaStream: sender could not be linked";
+        reportFailure("addMediaStream", QStringLiteral("sender could not be linked"));
+    }
     gst_object_unref(out);
-    gst_object_unref(sink);
     gst_element_sync_state_with_parent(bin);
     GstElement *source = gst_bin_get_by_name(GST_BIN(bin), "src");
     stream->addTap(source, video);
     sent->sources.append(source);
+    sent->sinks.append(sink); // our reference from the request
+}
+
+// As a browser's removeTrack does: the stream's transceivers stop sending (the next offer
+// marks their m-lines inactive) and its sender branches go.
+void GstPeerConnection::removeSendBranches(const Sent &sent)
+{
+    for (int i = 0; i < sent.sources.size(); ++i) {
+        GstElement *source = sent.sources.at(i);
+        if (sent.stream)
+            sent.stream->removeTap(source);
+        GstPad *sink = sent.sinks.value(i);
+        if (sink) {
+            GstWebRTCRTPTransceiver *transceiver = nullptr;
+            g_object_get(sink, "transceiver", &transceiver, nullptr);
+            if (transceiver) {
+                g_object_set(transceiver, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_INACTIVE, nullptr);
+                gst_object_unref(transceiver);
+            }
+            gst_object_unref(sink);
+        }
+        if (GstObject *bin = gst_object_get_parent(GST_OBJECT(source))) {
+            gst_element_set_state(GST_ELEMENT(bin), GST_STATE_NULL);
+            gst_bin_remove(GST_BIN(m_pipeline), GST_ELEMENT(bin)); // unlinks it from webrtcbin
+            gst_object_unref(bin);
+        }
+        gst_object_unref(source);
+    }
+}
+
+void GstPeerConnection::removeMediaStream(QMediaObject *object)
+{
+    for (int i = 0; i < m_sent.size(); ++i) {
+        if (object && m_sent.at(i).stream.data() == object) {
+            removeSendBranches(m_sent.at(i));
+            m_sent.removeAt(i);
+            return;
+        }
+    }
+    qDebug() << "RTCPeerConnection.removeMediaStream: the stream is not sent on this connection";
+    reportFailure("removeMediaStream", QStringLiteral("the stream is not sent on this connection"));
 }
 
 void GstPeerConnection::addMediaStream(QMediaObject *object)
@@ -357,6 +457,7 @@ void GstPeerConnection::addMediaStream(QMediaObject *object)
     auto *stream = qobject_cast<GstLocalMediaStream *>(object);
     if (!stream) {
         qDebug() << "RTCPeerConnection.addMediaStream: only local captures can be sent";
+        reportFailure("addMediaStream", QStringLiteral("only local captures can be sent"));
         return;
     }
     for (const Sent &sent : qAsConst(m_sent))
@@ -373,11 +474,91 @@ void GstPeerConnection::addMediaStream(QMediaObject *object)
     m_sent.append(sent);
 }
 
+// H.264 is decoded when a decoder is installed (Debian's gstreamer1.0-libav has one).
+static QByteArray h264Decoder()
+{
+    for (const char *factory : { "avdec_h264", "openh264dec" })
+        if (GstElementFactory *found = gst_element_factory_find(factory)) {
+            gst_object_unref(found);
+            return factory;
+        }
+    return QByteArray();
+}
+
+namespace {
+struct AnswerCodec
+{
+    QByteArray codec; // empty: media left to webrtcbin (not audio or video)
+    bool decoded = true; // false: nothing offered here is decoded; the answer refuses it
+};
+}
+
+// For every m-line of an offer, the codec our answer takes: VP8 before H.264 for video,
+// Opus for sound, whatever the offer's order.
+static QList<AnswerCodec> answerCodecs(const QString &sdp)
+{
+    QList<AnswerCodec> chosen;
+    const bool h264 = !h264Decoder().isEmpty();
+    for (const GstSignaling::MediaCodecs &media : GstSignaling::offeredCodecs(sdp)) {
+        AnswerCodec answer;
+        const bool video = media.kind == QLatin1String("video");
+        if (video && media.codecs.contains(QStringLiteral("VP8")))
+            answer.codec = "VP8";
+        else if (video && h264 && media.codecs.contains(QStringLiteral("H264")))
+            answer.codec = "H264";
+        else if (media.kind == QLatin1String("audio") && media.codecs.contains(QStringLiteral("OPUS")))
+            answer.codec = "OPUS";
+        else if ((video || media.kind == QLatin1String("audio")) && !media.codecs.isEmpty())
+            answer = AnswerCodec { media.codecs.first().toUtf8(), false };
+        chosen.append(answer);
+    }
+    return chosen;
+}
+
+// Before an offer is set: every m-line that no transceiver has taken yet gets a receiving
+// transceiver that prefers the codec chosen for it; the answer takes it up in m-line order.
+static void prepareReceivers(GstElement *webrtc, const QString &sdp)
+{
+    const QList<AnswerCodec> codecs = answerCodecs(sdp);
+    const QList<GstSignaling::MediaCodecs> offered = GstSignaling::offeredCodecs(sdp);
+    QSet<QString> taken;
+    GArray *transceivers = nullptr;
+    g_signal_emit_by_name(webrtc, "get-transceivers", &transceivers);
+    for (guint i = 0; transceivers && i < transceivers->len; ++i) {
+        gchar *mid = nullptr;
+        g_object_get(g_array_index(transceivers, GstWebRTCRTPTransceiver *, i), "mid", &mid, nullptr);
+        if (mid)
+            taken.insert(QString::fromUtf8(mid));
+        g_free(mid);
+    }
+    if (transceivers)
+        g_array_unref(transceivers);
+    for (int mline = 0; mline < codecs.size(); ++mline) {
+        const AnswerCodec &chosen = codecs.at(mline);
+        if (chosen.codec.isEmpty() || taken.contains(GstSignaling::midForMLine(sdp, mline)))
+            continue;
+        const QByteArray caps = "application/x-rtp,media=" + offered.at(mline).kind.toUtf8()
+            + ",encoding-name=" + chosen.codec;
+        GstCaps *preferences = gst_caps_from_string(caps.constData());
+        // What is not decoded is answered inactive: the sender sends nothing on it.
+        const GstWebRTCRTPTransceiverDirection direction = chosen.decoded
+            ? GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_RECVONLY : GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_INACTIVE;
+        if (!chosen.decoded)
+            qDebug() << "RTCPeerConnection.setRemoteDescription: no decoder for" << chosen.codec << ", refused";
+        GstWebRTCRTPTransceiver *transceiver = nullptr;
+        g_signal_emit_by_name(webrtc, "add-transceiver", direction, preferences, &transceiver);
+        gst_caps_unref(preferences);
+        if (transceiver)
+            gst_object_unref(transceiver);
+    }
+}
+
 void GstPeerConnection::setRemoteDescription(const QString &json)
 {
     GstSignaling::Description description;
     if (!GstSignaling::parseDescription(json, &description)) {
         qDebug() << "RTCPeerConnection.setRemoteDescription: not a session description";
+        reportFailure("setRemoteDescription", QStringLiteral("not a session description"));
         return;
     }
     GstSDPMessage *sdp = nullptr;
@@ -386,6 +567,7 @@ void GstPeerConnection::setRemoteDescription(const QString &json)
     if (gst_sdp_message_parse_buffer(reinterpret_cast<const guint8 *>(text.constData()), guint(text.size()), sdp)
             != GST_SDP_OK) {
         qDebug() << "RTCPeerConnection.setRemoteDescription: the SDP does not parse";
+        reportFailure("setRemoteDescription", QStringLiteral("the SDP does not parse"));
         gst_sdp_message_free(sdp);
         return;
     }
@@ -393,39 +575,67 @@ void GstPeerConnection::setRemoteDescription(const QString &json)
         gst_sdp_message_free(sdp);
         return;
     }
-    // Streams are announced as the description arrives, as a browser does; their
-    // pictures follow once media flows.
-    QList<GstRemoteMediaStream *> added;
-    {
-        QMutexLocker lock(&m_mutex);
-        m_remoteSdp = description.sdp;
-        for (const GstSignaling::RemoteStream &remote : GstSignaling::sentStreams(description.sdp)) {
-            if (m_remote.contains(remote.id))
-                continue;
-            auto *stream = new GstRemoteMediaStream(remote.id, remote.audio, remote.video, this);
-            m_remote.insert(remote.id, stream);
-            added.append(stream);
-        }
-    }
-    const quint64 generation = m_generation;
-    for (GstRemoteMediaStream *stream : qAsConst(added)) {
-        QPointer<GstRemoteMediaStream> guard(stream);
-        QMetaObject::invokeMethod(this, [this, guard, generation] {
-            if (guard && generation == m_generation)
-                emit addStream(guard.data());
-        }, Qt::QueuedConnection);
-    }
-    const GstWebRTCSDPType type = description.type == QLatin1String("offer") ? GST_WEBRTC_SDP_TYPE_OFFER
-                                                                             : GST_WEBRTC_SDP_TYPE_ANSWER;
-    GstWebRTCSessionDescription *remote = gst_webrtc_session_description_new(type, sdp);
+    announceRemoteStreams(description.sdp);
+    const bool offer = description.type == QLatin1String("offer");
+    if (offer)
+        prepareReceivers(m_webrtc, description.sdp);
+    GstWebRTCSessionDescription *remote = gst_webrtc_session_description_new(
+        offer ? GST_WEBRTC_SDP_TYPE_OFFER : GST_WEBRTC_SDP_TYPE_ANSWER, sdp);
     g_signal_emit_by_name(m_webrtc, "set-remote-description", remote,
-                          reportingPromise("RTCPeerConnection.setRemoteDescription: refused:"));
+                          reportingPromise(this, "setRemoteDescription",
+                                           "RTCPeerConnection.setRemoteDescription: refused:"));
     gst_webrtc_session_description_free(remote);
     m_remoteSet = true;
     const QStringList pending = m_pendingCandidates;
     m_pendingCandidates.clear();
     for (const QString &candidate : pending)
         applyCandidate(candidate);
+}
+
+// Streams are announced as the description arrives, as a browser does (their pictures
+// follow once media flows), and those it no longer sends are ended and announced gone.
+void GstPeerConnection::announceRemoteStreams(const QString &sdp)
+{
+    QList<GstRemoteMediaStream *> added;
+    QList<GstRemoteMediaStream *> removed;
+    {
+        QMutexLocker lock(&m_mutex);
+        m_remoteSdp = sdp;
+        QSet<QString> sent;
+        for (const GstSignaling::RemoteStream &remote : GstSignaling::sentStreams(sdp)) {
+            sent.insert(remote.id);
+            if (m_remote.contains(remote.id))
+                continue;
+            auto *stream = new GstRemoteMediaStream(remote.id, remote.audio, remote.video, this);
+            m_remote.insert(remote.id, stream);
+            added.append(stream);
+        }
+        for (auto it = m_remote.begin(); it != m_remote.end();) {
+            if (sent.contains(it.key())) {
+                ++it;
+                continue;
+            }
+            it.value()->end();
+            removed.append(it.value());
+            it = m_remote.erase(it);
+        }
+    }
+    const quint64 generation = m_generation.load();
+    const auto announce = [this, generation](GstRemoteMediaStream *stream, bool arrived) {
+        QPointer<GstRemoteMediaStream> guard(stream);
+        QMetaObject::invokeMethod(this, [this, guard, generation, arrived] {
+            if (!guard || generation != m_generation.load())
+                return;
+            if (arrived)
+                emit addStream(guard.data());
+            else
+                emit removeStream(guard.data());
+        }, Qt::QueuedConnection);
+    };
+    for (GstRemoteMediaStream *stream : qAsConst(removed))
+        announce(stream, false);
+    for (GstRemoteMediaStream *stream : qAsConst(added))
+        announce(stream, true);
 }
 
 void GstPeerConnection::addIceCandidate(const QString &json)
@@ -443,6 +653,7 @@ void GstPeerConnection::applyCandidate(const QString &json)
     GstSignaling::Candidate candidate;
     if (!GstSignaling::parseCandidate(json, &candidate)) {
         qDebug() << "RTCPeerConnection.addIceCandidate: not an ICE candidate";
+        reportFailure("addIceCandidate", QStringLiteral("not an ICE candidate"));
         return;
     }
     if (candidate.candidate.isEmpty() || !m_webrtc)
@@ -467,9 +678,9 @@ void GstPeerConnection::onIceCandidate(GstElement *, unsigned mline, char *candi
         mid = GstSignaling::midForMLine(self->m_localSdp, int(mline));
     }
     const QString json = GstSignaling::candidateJson(QString::fromUtf8(candidate), mid, int(mline));
-    const quint64 generation = self->m_generation;
+    const quint64 generation = self->m_generation.load();
     QMetaObject::invokeMethod(self, [self, json, generation] {
-        if (generation == self->m_generation)
+        if (generation == self->m_generation.load())
             emit self->iceCandidate(json);
     }, Qt::QueuedConnection);
 }
@@ -516,21 +727,27 @@ void GstPeerConnection::linkReceivedPad(GstPad *pad)
 
     QByteArray description;
     const QByteArray sinkFactory = GstRuntime::audioSinkFactory();
+    static const QByteArray h264 = h264Decoder();
     if (encoding == "VP8" && stream)
         description = "queue ! rtpvp8depay ! vp8dec ! videoconvert ! capsfilter caps=video/x-raw,format=I420 "
                       "! appsink name=sink sync=false max-buffers=1 drop=true";
+    else if (encoding == "H264" && stream && !h264.isEmpty())
+        description = "queue ! rtph264depay ! h264parse ! " + h264 + " ! videoconvert "
+                      "! capsfilter caps=video/x-raw,format=I420 ! appsink name=sink sync=false max-buffers=1 drop=true";
     else if (encoding == "OPUS" && stream)
         description = "queue ! rtpopusdepay ! opusdec ! audioconvert ! audioresample "
                       "! level name=level interval=200000000 ! volume name=volume mute=true ! "
             + sinkFactory + (sinkFactory == "fakesink" ? " sync=true" : "");
     else {
-        qDebug() << "RTCPeerConnection: received media is not VP8 or Opus, dropped";
+        qDebug() << "RTCPeerConnection: received media is not VP8, H.264 or Opus, dropped";
+        reportFailure("receive", QStringLiteral("received media is not VP8, H.264 or Opus"));
         description = "fakesink";
     }
     GError *error = nullptr;
     GstElement *bin = gst_parse_bin_from_description(description.constData(), TRUE, &error);
     if (!bin) {
         qDebug() << "RTCPeerConnection: receiver could not be built:" << (error ? error->message : "");
+        reportFailure("receive", QString::fromUtf8(error ? error->message : "receiver could not be built"));
         g_clear_error(&error);
         return;
     }

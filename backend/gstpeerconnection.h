@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include <atomic>
+
 typedef struct _GstElement GstElement;
 typedef struct _GstPad GstPad;
 class GstLocalMediaStream;
@@ -15,13 +17,19 @@ class GstRemoteMediaStream;
 class RTCMediaStream;
 
 // One WebRTC connection on a webrtcbin pipeline of its own, built on first use and freed by
-// close(); a later offer or remote description builds a fresh one. GStreamer callbacks run
-// on GStreamer threads and reach this object (and QML) queued on its own thread.
+// close(); a later offer or remote description builds a fresh one.
+//
+// Threads: every operation runs on the object's own (the GUI) thread. webrtcbin signals,
+// promise replies and pad-added run on GStreamer threads; they read only the fields under
+// `m_mutex`, the atomic `m_generation`, and `m_pipeline`/`m_webrtc`, which are safe there
+// only because close() stops the pipeline (state NULL, which joins those threads) before
+// it clears them. Results go back to this thread queued, tagged with the generation they
+// belong to; close() moves to a new generation, so late results of an old pipeline drop.
 class GstPeerConnection : public RTCPeerConnectionWrapperInterface
 {
     Q_OBJECT
 public:
-    explicit GstPeerConnection(QObject *parent);
+    GstPeerConnection(const QString &iceServers, QObject *parent);
     ~GstPeerConnection() override;
 
     void close() override;
@@ -31,26 +39,25 @@ public:
     void addMediaStream(QMediaObject *stream) override;
     void addIceCandidate(const QString &candidate) override;
     void setRemoteDescription(const QString &description) override;
+    void removeMediaStream(QMediaObject *stream) override;
 
-    // Nothing listens any more: its owner is gone and the backend may free it.
-    bool isOrphaned() const;
-
-signals:
-    void addStream(RTCMediaStream *stream);
-    void localDescription(QString description);
-    void iceCandidate(QString candidate);
+    // Any thread: raises error() on this object's thread unless the pipeline has changed.
+    void reportFailure(const char *operation, const QString &message);
 
 private:
     struct Sent
     {
         QPointer<GstLocalMediaStream> stream;
         QList<GstElement *> sources; // appsrc elements registered with the stream
+        QList<GstPad *> sinks;       // webrtcbin request pads they feed
     };
 
     bool ensurePipeline();
     void configureIce();
     void addSendBranch(GstLocalMediaStream *stream, bool video, Sent *sent);
+    void removeSendBranches(const Sent &sent);
     void applyCandidate(const QString &json);
+    void announceRemoteStreams(const QString &sdp);
 
     // GStreamer threads.
     static void onIceCandidate(GstElement *webrtc, unsigned mline, char *candidate, void *data);
@@ -58,9 +65,10 @@ private:
     void onDescriptionCreated(const char *kind, struct _GstPromise *promise);
     void linkReceivedPad(GstPad *pad);
 
+    const QString m_iceServers;
     GstElement *m_pipeline = nullptr;
     GstElement *m_webrtc = nullptr;
-    quint64 m_generation = 0;
+    std::atomic<quint64> m_generation { 0 };
     QList<Sent> m_sent;
     QStringList m_pendingCandidates;
     bool m_remoteSet = false;
@@ -69,5 +77,5 @@ private:
     QString m_localSdp;
     QString m_remoteSdp;
     QHash<QString, GstRemoteMediaStream *> m_remote;
-    QStringList m_sendOrder; // local stream id of each sending transceiver, in order
+    QStringList m_sendOrder; // local stream id of each sending transceiver, in order made
 };

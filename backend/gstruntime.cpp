@@ -77,4 +77,16 @@ int rtpLatencyMs()
     return ok && value >= 0 && value <= 2000 ? value : 100;
 }
 
+static QAtomicInt s_streamGraceMs { 30000 };
+
+int streamGraceMs()
+{
+    return s_streamGraceMs.loadRelaxed();
+}
+
+void setStreamGraceMs(int ms)
+{
+    s_streamGraceMs.storeRelaxed(qBound(0, ms, 600000));
+}
+
 } // namespace GstRuntime

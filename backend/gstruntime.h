@@ -16,4 +16,8 @@ void trackPipeline(struct _GstElement *pipeline);
 int livePipelines();
 // Jitter-buffer latency of received media in milliseconds.
 int rtpLatencyMs();
+// How long streams nobody uses any more are kept before they are freed (default 30 s):
+// script records may still hold them for a moment.
+int streamGraceMs();
+void setStreamGraceMs(int ms);
 }

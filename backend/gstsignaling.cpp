@@ -156,6 +156,28 @@ QStringList sendingMLines(const QString &sdp)
     return kinds;
 }
 
+QList<MediaCodecs> offeredCodecs(const QString &sdp)
+{
+    static const QRegularExpression rtpmap(QStringLiteral("^a=rtpmap:(\\d+) ([^/\\s]+)"));
+    QList<MediaCodecs> all;
+    for (const QStringList &section : mediaSections(sdp)) {
+        MediaCodecs media;
+        const QStringList fields = section.first().mid(2).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        media.kind = fields.value(0);
+        QHash<QString, QString> names;
+        for (const QString &line : section) {
+            const auto match = rtpmap.match(line);
+            if (match.hasMatch())
+                names.insert(match.captured(1), match.captured(2).toUpper());
+        }
+        for (int i = 3; i < fields.size(); ++i)
+            if (names.contains(fields.at(i)) && !media.codecs.contains(names.value(fields.at(i))))
+                media.codecs.append(names.value(fields.at(i)));
+        all.append(media);
+    }
+    return all;
+}
+
 QStringList mlineStreamIds(const QString &sdp)
 {
     QStringList ids;

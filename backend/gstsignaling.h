@@ -29,6 +29,12 @@ struct RemoteStream
     bool video = false;
 };
 
+struct MediaCodecs
+{
+    QString kind;       // "video", "audio", "application", ...
+    QStringList codecs; // encoding names in upper case, in the m-line's order
+};
+
 bool parseDescription(const QString &json, Description *out);
 QString descriptionJson(const QString &type, const QString &sdp);
 // An empty candidate text (end of candidates) parses but carries nothing to apply.
@@ -44,6 +50,8 @@ QList<RemoteStream> sentStreams(const QString &sdp);
 QStringList mlineStreamIds(const QString &sdp);
 // For every m-line: its media kind when this side sends on it, else empty.
 QStringList sendingMLines(const QString &sdp);
+// For every m-line, the codecs it offers.
+QList<MediaCodecs> offeredCodecs(const QString &sdp);
 // The SDP with an a=msid line naming the stream of each given m-line, so that a receiver
 // groups the tracks of one stream (webrtcbin only names them once media has flowed).
 QString withStreamIds(const QString &sdp, const QHash<int, QString> &streams);

@@ -5,14 +5,11 @@
 #include "gstruntime.h"
 
 #include <QCoreApplication>
+#include <QTimer>
 
 GstWebRTCPlugin::GstWebRTCPlugin(QObject *parent)
     : RTCPeerConnectionPluginInterface(parent)
 {
-    // A core connection never deletes the object it was given; once it is gone (its QML
-    // object destroyed) nothing listens to our signals and the pipeline can go.
-    m_collector.setInterval(1000);
-    connect(&m_collector, &QTimer::timeout, this, &GstWebRTCPlugin::collect);
     // Pipelines still running at exit would call into a program that is being torn down.
     if (QCoreApplication *app = QCoreApplication::instance())
         connect(app, &QCoreApplication::aboutToQuit, this, &GstWebRTCPlugin::shutdown);
@@ -20,7 +17,6 @@ GstWebRTCPlugin::GstWebRTCPlugin(QObject *parent)
 
 void GstWebRTCPlugin::shutdown()
 {
-    m_collector.stop();
     for (GstPeerConnection *connection : findChildren<GstPeerConnection *>(QString(), Qt::FindDirectChildrenOnly))
         connection->close();
     for (GstLocalMediaStream *stream : findChildren<GstLocalMediaStream *>(QString(), Qt::FindDirectChildrenOnly))
@@ -29,32 +25,36 @@ void GstWebRTCPlugin::shutdown()
 
 GstWebRTCPlugin::~GstWebRTCPlugin() = default;
 
-RTCPeerConnectionWrapperInterface *GstWebRTCPlugin::createPeerConnection()
+RTCPeerConnectionWrapperInterface *GstWebRTCPlugin::createPeerConnection(const QString &iceServers)
 {
-    collect();
-    if (!m_collector.isActive())
-        m_collector.start();
-    return new GstPeerConnection(this);
+    return new GstPeerConnection(iceServers, this);
 }
 
-int GstWebRTCPlugin::collect()
+void GstWebRTCPlugin::releasePeerConnection(RTCPeerConnectionWrapperInterface *released)
 {
-    int freed = 0;
-    for (GstPeerConnection *connection : findChildren<GstPeerConnection *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (connection->isOrphaned()) {
-            // Script records may still hold the streams it received for a moment.
-            for (GstRemoteMediaStream *stream : connection->findChildren<GstRemoteMediaStream *>()) {
-                stream->setParent(this);
-                QTimer::singleShot(30000, stream, &QObject::deleteLater);
-            }
-            delete connection;
-            ++freed;
-        }
+    auto *connection = qobject_cast<GstPeerConnection *>(released);
+    if (!connection || connection->parent() != this)
+        return;
+    connection->close();
+    // Script records may still hold the streams it received for a moment.
+    for (GstRemoteMediaStream *stream : connection->findChildren<GstRemoteMediaStream *>()) {
+        stream->setParent(this);
+        QTimer::singleShot(GstRuntime::streamGraceMs(), stream, &QObject::deleteLater);
     }
-    return freed;
+    connection->deleteLater();
 }
 
 int GstWebRTCPlugin::livePipelines() const
 {
     return GstRuntime::livePipelines();
+}
+
+int GstWebRTCPlugin::streamGraceMs() const
+{
+    return GstRuntime::streamGraceMs();
+}
+
+void GstWebRTCPlugin::setStreamGraceMs(int ms)
+{
+    GstRuntime::setStreamGraceMs(ms);
 }

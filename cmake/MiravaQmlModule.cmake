@@ -1,7 +1,12 @@
 # mirava_qml_module(<target> URI <Module> [QMLDIR <file>] [FILES <qml/js files...>])
 # Puts the plugin (if <target> is a library) and the module's files in bin/<Module>/,
 # where the engine finds them through the program's directory, and installs them
-# into the Qt QML directory.
+# into MIRAVA_INSTALL_QMLDIR. A plugin's module also gets its plugins.qmltypes there.
+get_target_property(qt_qmake Qt5::qmake IMPORTED_LOCATION)
+get_filename_component(qt_bin_dir ${qt_qmake} DIRECTORY)
+find_program(MIRAVA_QMLPLUGINDUMP qmlplugindump HINTS ${qt_bin_dir})
+find_program(MIRAVA_QMLLINT qmllint HINTS ${qt_bin_dir})
+
 function(mirava_qml_module target)
   cmake_parse_arguments(M "" "URI;QMLDIR" "FILES" ${ARGN})
   if(NOT M_QMLDIR)
@@ -21,6 +26,13 @@ function(mirava_qml_module target)
   if(kind STREQUAL "MODULE_LIBRARY" OR kind STREQUAL "SHARED_LIBRARY")
     set_target_properties(${target} PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${outdir})
     target_sources(${target} PRIVATE ${copied})
+    # The module's types for qmllint and editors, from the built plugin.
+    if(MIRAVA_QMLPLUGINDUMP)
+      add_custom_command(TARGET ${target} POST_BUILD
+        COMMAND ${CMAKE_COMMAND} -DDUMP=${MIRAVA_QMLPLUGINDUMP} -DURI=${M_URI} -DIMPORTS=${MIRAVA_BIN_DIR}
+                -DOUT=${outdir}/plugins.qmltypes -P ${CMAKE_SOURCE_DIR}/cmake/MiravaDumpQmlTypes.cmake
+        VERBATIM)
+    endif()
     install(TARGETS ${target} LIBRARY DESTINATION ${MIRAVA_INSTALL_QMLDIR}/${M_URI})
   else()
     target_sources(${target} PRIVATE ${copied})

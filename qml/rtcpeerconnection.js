@@ -8,6 +8,8 @@ define(["underscore", "backbone"], function (_, Backbone) {
         usermedia: {},
         template: null,
         onaddstream: null,
+        onremovestream: null,
+        onerror: null,
         onIceCandidate: null,
 
         initialize: function (attributes, options) {
@@ -15,7 +17,7 @@ define(["underscore", "backbone"], function (_, Backbone) {
             this.usermedia = {};
             this.template = Qt.createComponent("qrc:/rtcpeerconnection.qml");
             if (this.template.status === 1) {
-                // The native type takes no server list; the backend reads it from the object.
+                // The native connection is made with its ICE servers when the object completes.
                 this.el = this.template.createObject(window.application, {
                     iceServers: JSON.stringify(this.get("iceServers") || [])
                 });
@@ -41,6 +43,22 @@ define(["underscore", "backbone"], function (_, Backbone) {
 
         addStream: function (stream) {
             this.el.addMediaStream(stream);
+        },
+
+        // The stream is sent no more once the next offer has been answered.
+        removeStream: function (stream) {
+            this.el.removeMediaStream(stream);
+        },
+
+        // A failure of the native connection ({operation, message}) reaches `onerror` and
+        // the error callback of the latest capture: a capture or negotiation that fails
+        // must not leave the user before a black tile without a word.
+        fail: function (failure) {
+            console.log(this.TAG + ".fail: " + failure.operation + ": " + failure.message);
+            if (typeof this.onerror === "function")
+                this.onerror(failure);
+            if (typeof this.usermedia.error === "function")
+                this.usermedia.error(failure);
         },
 
         addIceCandidate: function (candidate) {

@@ -1,22 +1,21 @@
 import QtQuick 2.15
 import RTCPeerConnection 1.0
 
-// The native connection behind one script RTCPeerConnection (`model`). `iceServers` is the
-// model's ICE server list as JSON text, given at creation; the backend reads it from here.
+// The native connection behind one script RTCPeerConnection (`model`). `iceServers` (the
+// model's ICE server list as JSON text) is given at creation.
 RTCPeerConnection {
     id: _rtcpeerconnection_
     property var model: null
-    property string iceServers: "[]"
 
-    onIceCandidate: {
+    onIceCandidate: function (event) {
         if (model)
             model.onIceCandidate(JSON.parse(event));
     }
-    onLocalDescription: {
+    onLocalDescription: function (event) {
         if (model)
             model.onLocalDescription(JSON.parse(event));
     }
-    onAddStream: {
+    onAddStream: function (stream) {
         if (!model)
             return;
         if (stream.hasMediaSource()) {
@@ -26,5 +25,16 @@ RTCPeerConnection {
             console.log("RTCPeerConnection.onAddStream: B", model.cid, stream.id);
             model.onaddstream(stream);
         }
+    }
+    onRemoveStream: {
+        if (!model)
+            return;
+        console.log("RTCPeerConnection.onRemoveStream:", model.cid, stream.id);
+        if (typeof model.onremovestream === "function")
+            model.onremovestream(stream);
+    }
+    onError: {
+        if (model)
+            model.fail(JSON.parse(failure));
     }
 }

@@ -16,15 +16,21 @@ define(["underscore", "backbone"], function (_, Backbone) {
         },
 
         // uri and opts are the browser client's; the bridge has one connection per URL.
+        // Every join, the first and each one after a reconnect, is authorised a second
+        // later; the bridge holds the namespace's events until then.
         connect: function (uri, opts) {
-            window.socketio.connect(this.get("url")).of("/" + this.get("id"));
-            // The bridge holds the event until the namespace has joined.
             // A plain closure: in this engine _.bind resolves to the native Function bind and
             // binds underscore itself, so the bound callback would never run.
             var model = this;
-            _.delay(function () {
-                model.emit("setAuthSocket", { "connect.sid": model.get("connect.sid") });
-            }, 1000);
+            var joins = 0;
+            window.socketio.connect(this.get("url")).of("/" + this.get("id"), function (authorise) {
+                var join = ++joins;
+                _.delay(function () {
+                    if (join !== joins)
+                        return; // a later join authorises itself
+                    authorise("setAuthSocket", { "connect.sid": model.get("connect.sid") });
+                }, Socket_Io_Model.AUTHORISE_DELAY);
+            });
         },
 
         disconnect: function () {
@@ -39,6 +45,8 @@ define(["underscore", "backbone"], function (_, Backbone) {
             window.socketio.on("/" + this.get("id"), event, callback);
             return Backbone.Model.prototype.on.call(this, event, callback, context);
         }
+    }, {
+        AUTHORISE_DELAY: 1000
     });
 
     return Socket_Io_Model;

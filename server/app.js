@@ -28,7 +28,7 @@ function createServer(config, log = (line) => console.log(line)) {
   const peers = new Peers(db);
   const sessions = new Sessions(db);
   const messages = new Messages(db);
-  const tokens = new WebTokens(config.tokenTtlMs);
+  const tokens = new WebTokens(config.tokenTtlMs, config.clock);
 
   const app = express();
   app.disable('x-powered-by');

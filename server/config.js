@@ -44,6 +44,9 @@ function loadConfig(overrides = {}) {
     holdMax: int('HOLD_MAX', 100),
     holdPairBytes: int('HOLD_PAIR_BYTES', 4 * 1024 * 1024),
     holdBytes: int('HOLD_BYTES', 32 * 1024 * 1024),
+    // The largest socket event relayed to a client: the desktop client takes 64 MiB by
+    // default, and drops heavier events.
+    relayLimit: int('RELAY_LIMIT', 32 * 1024 * 1024),
     // Wrong values are reported by the caller, which refuses to start on them.
     problems: problems.splice(0),
     ...overrides,

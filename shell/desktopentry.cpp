@@ -42,8 +42,9 @@ QString DesktopEntry::text(const QString &programPath)
                           "Name=Mirava\n"
                           "Comment=Live video streaming\n"
                           "Exec=%1 %u\n"
+                          "Icon=mirava\n"
                           "Terminal=false\n"
-                          "Categories=AudioVideo;Network;\n"
+                          "Categories=AudioVideo;Video;\n"
                           "MimeType=x-scheme-handler/mirava;\n")
         .arg(execArgument(programPath));
 }

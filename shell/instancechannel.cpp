@@ -65,7 +65,7 @@ QString InstanceChannel::addressIn(const QStringList &arguments)
     return QString();
 }
 
-bool InstanceChannel::forward(const QString &address, int timeoutMs)
+bool InstanceChannel::forward(const QString &address, int timeoutMs, int answerTimeoutMs)
 {
     QLocalSocket socket;
     socket.connectToServer(serverName());
@@ -80,7 +80,7 @@ bool InstanceChannel::forward(const QString &address, int timeoutMs)
     if (!socket.waitForBytesWritten(timeoutMs))
         return false;
     QByteArray reply;
-    while (reply.size() < acknowledgement.size() && socket.waitForReadyRead(timeoutMs))
+    while (reply.size() < acknowledgement.size() && socket.waitForReadyRead(answerTimeoutMs))
         reply += socket.readAll();
     if (reply != acknowledgement) {
         qWarning("The running instance did not confirm the opened address; starting anew");

@@ -23,8 +23,11 @@ public:
     // The first argument that is a mirava:// address, or empty text.
     static QString addressIn(const QStringList &arguments);
     static bool isAddress(const QString &text);
-    // True once the running instance confirmed it received the address.
-    static bool forward(const QString &address, int timeoutMs = 2000);
+    // True once the running instance confirmed it received the address. Connecting and
+    // writing take no time of the running instance; its answer may wait while it is busy
+    // for a few seconds (the first load of the media framework builds its plugin
+    // registry on the interface's thread), and a second instance is worse than a wait.
+    static bool forward(const QString &address, int timeoutMs = 2000, int answerTimeoutMs = 15000);
 
     bool listen();
 

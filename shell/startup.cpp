@@ -5,6 +5,8 @@
 #include "urlschemeregistration.h"
 #include "window.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QFileOpenEvent>
 #include <QGuiApplication>
 #include <QLocale>
@@ -16,6 +18,22 @@
 #include <QUrl>
 
 #include <memory>
+
+namespace {
+// An installed program keeps its QML modules and the peer-connection backend in folders of
+// its own beside it; the build tree has them in the program's folder, which the engine and
+// the plugin loader search anyway.
+void addInstalledFolders(QQmlApplicationEngine &engine)
+{
+    const QDir programDir(QCoreApplication::applicationDirPath());
+    const QString qml = QDir::cleanPath(programDir.absoluteFilePath(QStringLiteral(MIRAVA_QML_FROM_BINDIR)));
+    if (QFileInfo(qml).isDir())
+        engine.addImportPath(qml);
+    const QString plugins = QDir::cleanPath(programDir.absoluteFilePath(QStringLiteral(MIRAVA_PLUGINS_FROM_BINDIR)));
+    if (QFileInfo(plugins).isDir())
+        QCoreApplication::addLibraryPath(plugins);
+}
+}
 
 int Startup::run(int &argc, char **argv, const QUrl &rootDocument)
 {
@@ -30,6 +48,7 @@ int Startup::run(int &argc, char **argv, const QUrl &rootDocument)
     QCoreApplication::setOrganizationName(QStringLiteral("Mirava"));
     QCoreApplication::setOrganizationDomain(QStringLiteral(MIRAVA_ORGANIZATION_DOMAIN));
     QCoreApplication::setApplicationName(QStringLiteral("Mirava"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(MIRAVA_VERSION));
 
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
 
@@ -56,6 +75,7 @@ int Startup::run(int &argc, char **argv, const QUrl &rootDocument)
     app.installEventFilter(window.get());
     engine->rootContext()->setContextProperty(QStringLiteral("c_window"), window.get());
     engine->addImportPath(QStringLiteral("qrc:/resources/qml/"));
+    addInstalledFolders(*engine);
 
     // Addresses forwarded by later starts arrive like the platform's own file-open
     // events, so the bridge has one path for both.

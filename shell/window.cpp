@@ -40,6 +40,9 @@ void Window::setSetting(const QString &key, const QString &value)
         return;
     }
     m_settings.setValue(key, value);
+    // On disk at once: a program that is ended (or crashes) right after keeps what it set,
+    // such as the seen introduction. Settings change a few times per run.
+    m_settings.sync();
 }
 
 QString Window::getSetting(const QString &key)

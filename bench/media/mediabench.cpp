@@ -2,11 +2,14 @@
 // work in the same run: time from createOffer to the first decoded frame on loopback, and
 // CPU per 320x240 stream (sender and receiver together) at the default and a higher rate.
 // Run build/bench/bench_media (not a test); MIRAVA_BENCH_SECONDS sets the CPU window.
+// With --glass-to-glass (under an X display) it times screen flips to received pictures.
 #include "barepipeline.h"
+#include "glasstoglass.h"
 #include "rtcmediastream.h"
 #include "rtcpeerconnection.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <QtTest>
@@ -15,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 
 static double cpuSeconds()
@@ -88,9 +92,32 @@ struct OurPair
     }
 };
 
+// A figure from a run that did not happen is no figure: say so and fail.
+static void require(bool ok, const char *what)
+{
+    if (ok)
+        return;
+    std::fprintf(stderr, "bench_media: %s\n", what);
+    std::exit(1);
+}
+
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    const bool glass = argc > 1 && qstrcmp(argv[1], "--glass-to-glass") == 0;
+    std::unique_ptr<QCoreApplication> app(glass ? new QGuiApplication(argc, argv) : new QCoreApplication(argc, argv));
+    // The backend of this build tree, unless QT_PLUGIN_PATH names another.
+    if (qEnvironmentVariableIsEmpty("QT_PLUGIN_PATH"))
+        QCoreApplication::addLibraryPath(QStringLiteral(MIRAVA_BIN_DIR));
+    {
+        RTCPeerConnection probe;
+        if (!probe.pluginInterface()) {
+            std::fprintf(stderr, "bench_media: no peer-connection backend in %s\n",
+                         qPrintable(RTCPeerConnection::backendDirectories().join(QLatin1Char(' '))));
+            return 1;
+        }
+    }
+    if (glass)
+        return runGlassToGlass();
     qputenv("MIRAVA_CAPTURE_SOURCE", "test");
     const int latency = 100; // the backend's default jitter-buffer latency
     const int runs = 5;
@@ -108,6 +135,8 @@ int main(int argc, char **argv)
         { OurPair p(15); ours.append(p.runUntilFirstFrame(5000)); }
         spin(100);
     }
+    require(median(bare) > 0, "the bare pipeline decoded no frame");
+    require(*std::min_element(ours.begin(), ours.end()) > 0, "a mirava connection decoded no frame");
     std::printf("time from createOffer to first decoded frame (320x240 at 15 fps, median of %d)\n", runs);
     std::printf("  bare pipeline %8.1f ms\n  mirava        %8.1f ms\n  ratio         %8.2f\n",
                 median(bare), median(ours), median(ours) / median(bare));
@@ -135,6 +164,7 @@ int main(int argc, char **argv)
             ourFrames = (p.remote ? p.remote->property("frameCount").toInt() : 0) - before;
         }
         spin(200);
+        require(bareFrames > 0 && ourFrames > 0, "no frames were decoded in the CPU window");
         std::printf("CPU per 320x240 stream with sound at %d fps (sender + receiver, %% of one core, %d s)\n", rate, seconds);
         std::printf("  bare pipeline %8.2f %%  (%d frames)\n  mirava        %8.2f %%  (%d frames)\n  ratio         %8.2f\n",
                     bareCpu, bareFrames, ourCpu, ourFrames, ourCpu / bareCpu);

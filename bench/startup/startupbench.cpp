@@ -1,9 +1,16 @@
-// Start-up time to the first rendered frame of the root window: Mirava against an
-// empty Qt Quick window, started in turns, same machine, same moment. Prints medians
-// and their ratio. Usage: startupbench <rounds> <baseline program> <program> [args...]
+// Start-up cost of Mirava against an empty Qt Quick window of the same size, started in
+// turns on the same machine at the same moment: time to the first rendered frame and,
+// with a reference server, time to a signed-in Home and the resident memory there
+// (the start-up channel off, so Home stays on top). Prints medians and ratios.
+// Usage: startupbench [--server <url>] [--home-line <text>] <rounds> <baseline> <program> [args...]
+#include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <algorithm>
@@ -11,31 +18,61 @@
 namespace {
 // The scene graph's render-loop timing log names the first frame of any window.
 const QByteArray firstFrame = "Frame rendered";
+const int limitMs = 30000;
 
-qint64 timeToFirstFrame(const QString &program, const QStringList &arguments)
+struct Sample
+{
+    qint64 ms = -1;       // until the awaited line, -1 when it never came
+    qint64 residentKb = -1; // resident memory once the line came
+    QByteArray output;
+};
+
+qint64 residentKb(qint64 pid)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QRegularExpression rss(QStringLiteral("^VmRSS:\\s+(\\d+) kB"), QRegularExpression::MultilineOption);
+    const QRegularExpressionMatch match = rss.match(QString::fromLatin1(status.readAll()));
+    return match.hasMatch() ? match.captured(1).toLongLong() : -1;
+}
+
+// Starts the program in the given home and waits for the line; the memory is read once
+// the program has had a moment to settle after it.
+Sample runUntil(const QString &program, const QStringList &arguments, const QString &home, const QByteArray &line)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("qt.scenegraph.time.renderloop.debug=true"));
+    environment.insert(QStringLiteral("HOME"), home);
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+    environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"), home + QStringLiteral("/.cache"));
     process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::MergedChannels);
+    Sample sample;
     QElapsedTimer clock;
     clock.start();
     process.start(program, arguments);
-    QByteArray output;
-    qint64 elapsed = -1;
-    while (clock.elapsed() < 30000) {
+    while (clock.elapsed() < limitMs) {
         if (!process.waitForReadyRead(100) && process.state() == QProcess::NotRunning)
             break;
-        output += process.readAll();
-        if (output.contains(firstFrame)) {
-            elapsed = clock.elapsed();
+        sample.output += process.readAll();
+        if (sample.output.contains(line)) {
+            sample.ms = clock.elapsed();
             break;
         }
     }
+    if (sample.ms >= 0) {
+        QElapsedTimer settle;
+        settle.start();
+        while (settle.elapsed() < 500 && process.state() == QProcess::Running)
+            process.waitForReadyRead(50);
+        sample.residentKb = residentKb(process.processId());
+    }
     process.kill();
     process.waitForFinished(5000);
-    return elapsed;
+    return sample;
 }
 
 double median(QVector<qint64> values)
@@ -44,41 +81,107 @@ double median(QVector<qint64> values)
     const int n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
 }
+
+QString ratio(double a, double b)
+{
+    return QString::number(a / b, 'f', 2);
+}
+
+bool failed(QTextStream &out, const char *what, const Sample &sample)
+{
+    if (sample.ms >= 0 && sample.residentKb >= 0)
+        return false;
+    out << what << " did not get there; its output ends:\n" << sample.output.right(2000) << "\n";
+    return true;
+}
 }
 
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QStringList arguments = app.arguments();
     QTextStream out(stdout);
-    if (arguments.size() < 4) {
-        out << "usage: startupbench <rounds> <baseline program> <program> [args...]\n";
+    QCommandLineParser parser;
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption server(QStringLiteral("server"), QStringLiteral("Reference server to sign in to."), QStringLiteral("url"));
+    const QCommandLineOption homeLine(QStringLiteral("home-line"), QStringLiteral("Log line of the shown Home."),
+                                      QStringLiteral("text"), QStringLiteral("Home_Index_View.render: end"));
+    parser.addOptions({server, homeLine});
+    parser.addPositionalArgument(QStringLiteral("rounds"), QStringLiteral("Rounds of each measurement."));
+    parser.addPositionalArgument(QStringLiteral("baseline"), QStringLiteral("The empty window program."));
+    parser.addPositionalArgument(QStringLiteral("program"), QStringLiteral("Mirava, then its arguments."));
+    parser.process(app);
+    const QStringList positional = parser.positionalArguments();
+    if (positional.size() < 3 || positional.at(0).toInt() < 1) {
+        out << parser.helpText();
         return 2;
     }
-    const int rounds = arguments.at(1).toInt();
-    const QString baseline = arguments.at(2);
-    const QString program = arguments.at(3);
-    const QStringList programArguments = arguments.mid(4);
+    const int rounds = positional.at(0).toInt();
+    const QString baseline = positional.at(1);
+    const QString program = positional.at(2);
+    const QStringList programArguments = positional.mid(3);
 
-    // One warm-up each, so both find the files in the page cache.
-    timeToFirstFrame(baseline, {});
-    timeToFirstFrame(program, programArguments);
-
-    QVector<qint64> baseTimes, programTimes;
-    for (int i = 0; i < rounds; ++i) {
-        const qint64 b = timeToFirstFrame(baseline, {});
-        const qint64 p = timeToFirstFrame(program, programArguments);
-        if (b < 0 || p < 0) {
-            out << "no first frame seen (baseline " << b << " ms, program " << p << " ms)\n";
-            return 1;
-        }
-        baseTimes << b;
-        programTimes << p;
+    QTemporaryDir homes;
+    const QString plainHome = homes.filePath(QStringLiteral("plain"));
+    const QString userHome = homes.filePath(QStringLiteral("user"));
+    QDir().mkpath(plainHome);
+    // A user who has seen the introduction: the start signs in by itself.
+    QDir().mkpath(userHome + QStringLiteral("/.config/Mirava"));
+    QFile settings(userHome + QStringLiteral("/.config/Mirava/Mirava.conf"));
+    if (!settings.open(QIODevice::WriteOnly) || settings.write("[General]\nis_firsttime=false\n") < 0) {
+        out << "cannot write " << settings.fileName() << "\n";
+        return 1;
     }
-    const double b = median(baseTimes), p = median(programTimes);
+    settings.close();
+
+    QStringList signedInArguments;
+    const bool home = parser.isSet(server);
+    if (home) {
+        const QString url = parser.value(server);
+        signedInArguments = programArguments;
+        signedInArguments << QStringLiteral("--url=") + url << QStringLiteral("--media_host=") + url
+                          << QStringLiteral("--amplitude_url=") + url + QStringLiteral("/2/httpapi")
+                          << QStringLiteral("--ga_collect_url=") + url + QStringLiteral("/mp/collect")
+                          << QStringLiteral("--username=viewer") << QStringLiteral("--password=viewer")
+                          << QStringLiteral("--json={\"res_id\":null}");
+    }
+    const QByteArray homeMarker = parser.value(homeLine).toUtf8();
+
+    // One warm-up each, so every run finds the files in the page cache.
+    runUntil(baseline, {}, plainHome, firstFrame);
+    runUntil(program, programArguments, plainHome, firstFrame);
+    if (home)
+        runUntil(program, signedInArguments, userHome, homeMarker);
+
+    QVector<qint64> baseTimes, baseMemory, programTimes, homeTimes, homeMemory;
+    for (int i = 0; i < rounds; ++i) {
+        const Sample b = runUntil(baseline, {}, plainHome, firstFrame);
+        if (failed(out, "the empty window", b))
+            return 1;
+        const Sample p = runUntil(program, programArguments, plainHome, firstFrame);
+        if (failed(out, "Mirava's first frame", p))
+            return 1;
+        baseTimes << b.ms;
+        baseMemory << b.residentKb;
+        programTimes << p.ms;
+        if (home) {
+            const Sample h = runUntil(program, signedInArguments, userHome, homeMarker);
+            if (failed(out, "Mirava's signed-in Home", h))
+                return 1;
+            homeTimes << h.ms;
+            homeMemory << h.residentKb;
+        }
+    }
+    const double b = median(baseTimes), p = median(programTimes), bm = median(baseMemory);
     out << "rounds: " << rounds << "\n"
         << "empty Qt Quick window, median ms to first frame: " << b << "\n"
         << "Mirava root window, median ms to first frame:     " << p << "\n"
-        << "ratio (Mirava / empty window): " << QString::number(p / b, 'f', 2) << "\n";
+        << "first frame ratio (Mirava / empty window):       " << ratio(p, b) << "\n";
+    if (home) {
+        const double h = median(homeTimes), hm = median(homeMemory);
+        out << "Mirava signed in at Home, median ms:              " << h << "\n"
+            << "empty Qt Quick window, median resident MB:        " << QString::number(bm / 1024, 'f', 1) << "\n"
+            << "Mirava signed in at Home, median resident MB:     " << QString::number(hm / 1024, 'f', 1) << "\n"
+            << "resident memory ratio (Home / empty window):      " << ratio(hm, bm) << "\n";
+    }
     return 0;
 }

@@ -56,7 +56,7 @@ FocusScope {
             Text {
                 id: titleText
                 width: parent.width
-                visible: text.length > 0
+                visible: titleText.text.length > 0
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 font.pixelSize: 16

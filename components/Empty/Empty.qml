@@ -38,7 +38,7 @@ Rectangle {
         Text {
             id: glyph
             width: parent.width
-            visible: text.length > 0
+            visible: glyph.text.length > 0
             textFormat: Text.PlainText
             horizontalAlignment: Text.AlignHCenter
             font.family: FontAwesome.fontFamily

@@ -12,6 +12,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include <utility>
+
 namespace {
 
 const int transferTimeoutMs = 60000;
@@ -54,14 +56,17 @@ void FieldsFormData::submit(const QString &url, const QString &method)
     const QString scheme = address.scheme().toLower();
     if (!address.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
         qDebug() << "FormData: refusing an address that is not http or https";
-        emit complete(QString());
+        m_parts.clear();
+        emit failed(0, QString());
         return;
     }
 
     static const QRegularExpression fileDisposition(QStringLiteral(";\\s*filename\\s*="));
     QMimeDatabase mimes;
     auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    for (const Part &p : qAsConst(m_parts)) {
+    // The parts belong to this submit only; the next one starts empty.
+    const QList<Part> parts = std::exchange(m_parts, {});
+    for (const Part &p : parts) {
         QHttpPart part;
         part.setHeader(QNetworkRequest::ContentDispositionHeader, p.disposition);
         if (p.disposition.contains(fileDisposition)) {
@@ -86,11 +91,20 @@ void FieldsFormData::submit(const QString &url, const QString &method)
     const QByteArray verb = method.isEmpty() ? QByteArray("POST") : method.toUpper().toLatin1();
     QNetworkReply *reply = networkAccessManager()->sendCustomRequest(request, verb, multiPart);
     multiPart->setParent(reply);
+    connect(reply, &QNetworkReply::uploadProgress, this, [this](qint64 sent, qint64 total) {
+        // The network layer closes with a (0, 0) report, which is no progress at all.
+        if (sent != 0 || total != 0)
+            emit progress(double(sent), double(total));
+    });
     connect(reply, &QNetworkReply::finished, this, [this, reply] {
-        if (reply->error() != QNetworkReply::NoError)
-            qDebug() << "FormData: request failed:" << reply->error();
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         const QString response = QString::fromUtf8(reply->readAll());
         reply->deleteLater();
+        if (status < 200 || status > 299) {
+            qDebug() << "FormData: request failed:" << status << reply->error();
+            emit failed(status, response);
+            return;
+        }
         emit complete(response);
     });
 }

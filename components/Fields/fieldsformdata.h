@@ -7,6 +7,8 @@ class QNetworkAccessManager;
 
 // A multipart form the way the script host's FormData fills it: every part carries
 // the content disposition its caller wrote; a part that names a file sends that file.
+// A submit sends the parts appended since the last one and ends in exactly one of
+// complete (a 2xx answer) or failed (anything else, status 0 without an answer).
 class FieldsFormData : public QObject
 {
     Q_OBJECT
@@ -18,6 +20,9 @@ public:
 
 signals:
     void complete(const QString &response);
+    void failed(int status, const QString &response);
+    // Bytes of the body sent so far, of total (-1 while unknown).
+    void progress(double sent, double total);
 
 private:
     struct Part

@@ -46,7 +46,7 @@ Rectangle {
             Text {
                 id: label
                 width: parent.width
-                visible: text.length > 0
+                visible: label.text.length > 0
                 textFormat: Text.PlainText
                 wrapMode: Text.Wrap
                 horizontalAlignment: Text.AlignHCenter

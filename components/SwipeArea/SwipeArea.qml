@@ -12,15 +12,15 @@ MouseArea {
 
     anchors.fill: parent
 
-    onPressed: origin = Qt.point(mouse.x, mouse.y)
-    onReleased: {
-        var dx = mouse.x - origin.x
-        var dy = mouse.y - origin.y
-        if (Math.max(Math.abs(dx), Math.abs(dy)) < threshold)
+    onPressed: function (mouse) { root.origin = Qt.point(mouse.x, mouse.y) }
+    onReleased: function (mouse) {
+        var dx = mouse.x - root.origin.x
+        var dy = mouse.y - root.origin.y
+        if (Math.max(Math.abs(dx), Math.abs(dy)) < root.threshold)
             return
         if (Math.abs(dx) >= Math.abs(dy))
-            swipe(dx > 0 ? "right" : "left")
+            root.swipe(dx > 0 ? "right" : "left")
         else
-            swipe(dy > 0 ? "down" : "up")
+            root.swipe(dy > 0 ? "down" : "up")
     }
 }

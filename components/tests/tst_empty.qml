@@ -8,6 +8,12 @@ Item {
     width: 430
     height: 500
 
+    Rectangle {
+        id: backdrop
+        anchors.fill: parent
+        color: "#204080"
+    }
+
     Empty {
         id: empty
         anchors.fill: parent
@@ -31,21 +37,33 @@ Item {
             compare(empty.message.text, "<i>When someone enters</i>")
             compare(empty.message.textFormat, Text.PlainText)
             compare(empty.title.textFormat, Text.PlainText)
-            verify(!empty.visible)
-            empty.visible = true
-            verify(empty.visible)
+            verify(!empty.visible, "show() fills the texts; the caller decides when it is seen")
             compare(empty.width, page.width)
         }
 
+        // What the room does: a transparent placeholder without its card over the video.
+        // The page behind must show through where the card would be, the title stays drawn.
         function test_callersRestyle() {
+            empty.show({ icon: "", title: "WWWWWWWW", message: "" })
             empty.visible = true
-            empty.title.color = "#ffffff"
-            empty.message.color = "#ffffff"
+            var atCard = { x: 30, y: Math.round(page.height / 2) }
+            waitForRendering(page)
+            var card = grabImage(page)
+            compare([card.red(atCard.x, atCard.y), card.green(atCard.x, atCard.y), card.blue(atCard.x, atCard.y)],
+                    [0xf7, 0xf7, 0xf7], "the card is drawn by default")
+
             empty.background.visible = false
-            compare(String(empty.title.color), "#ffffff")
-            verify(!empty.background.visible)
-            verify(empty.title.visible)
-            compare(String(empty.color), "#00000000")
+            empty.title.color = "#ffffff"
+            waitForRendering(page)
+            var bare = grabImage(page)
+            compare([bare.red(atCard.x, atCard.y), bare.green(atCard.x, atCard.y), bare.blue(atCard.x, atCard.y)],
+                    [0x20, 0x40, 0x80], "the page shows through without the card")
+            var title = empty.title.mapToItem(page, empty.title.width / 2, empty.title.height / 2)
+            var whitePixels = 0
+            for (var dx = -40; dx <= 40; ++dx)
+                if (bare.red(title.x + dx, title.y) > 0xe0 && bare.blue(title.x + dx, title.y) > 0xe0)
+                    ++whitePixels
+            verify(whitePixels > 0, "the title is drawn in the caller's colour")
         }
 
         function test_glyphUsesTheIconFont() {

@@ -8,15 +8,26 @@ Item {
     TestCase {
         name: "FormData"
 
-        function submitted(form, url, method) {
-            var spy = createTemporaryObject(spyComponent, null, { target: form })
+        // Submits and waits for the one outcome; the other signal must stay silent.
+        function outcome(form, url, method) {
+            var done = createTemporaryObject(spyComponent, null, { target: form, signalName: "complete" })
+            var failed = createTemporaryObject(spyComponent, null, { target: form, signalName: "failed" })
             var before = receiver.count
             form.submit(url, method)
-            spy.wait(5000)
-            return { before: before, response: spy.signalArguments[0][0] }
+            tryVerify(function () { return done.count + failed.count > 0 }, 5000)
+            compare(done.count + failed.count, 1, "one outcome per submit")
+            return { before: before, done: done.count === 1,
+                     status: failed.count ? failed.signalArguments[0][0] : 200,
+                     response: done.count ? done.signalArguments[0][0] : failed.signalArguments[0][1] }
         }
 
-        Component { id: spyComponent; SignalSpy { signalName: "complete" } }
+        function submitted(form, url, method) {
+            var result = outcome(form, url, method)
+            verify(result.done, "completed")
+            return result
+        }
+
+        Component { id: spyComponent; SignalSpy {} }
 
         function test_dispositionsArrive_data() {
             return [ { tag: "POST", method: "POST" }, { tag: "PUT", method: "put" } ]
@@ -46,6 +57,18 @@ Item {
             compare(parts[2].body, "publicity.4")
         }
 
+        function test_progressFollowsTheBody() {
+            var path = helper.writeTemp("big.bin", new Array(200001).join("x"))
+            var form = createTemporaryObject(formComponent, null)
+            form.append("datas", path, 'form-data; name="datas"; filename="big.bin"')
+            var steps = createTemporaryObject(spyComponent, null, { target: form, signalName: "progress" })
+            submitted(form, receiver.url + "/attachment", "POST")
+            verify(steps.count > 0, "progress is reported")
+            var last = steps.signalArguments[steps.count - 1]
+            verify(last[1] > 200000, "the total counts the whole body: " + last[1])
+            compare(last[0], last[1], "the last report is the whole body")
+        }
+
         function test_fileUrlValueAndMissingFile() {
             var path = helper.writeTemp("a.txt", "A")
             var form = createTemporaryObject(formComponent, null)
@@ -71,9 +94,45 @@ Item {
         function test_onlyWebAddresses() {
             var form = createTemporaryObject(formComponent, null)
             form.append("x", "v", 'form-data; name="x"')
-            var result = submitted(form, "file:///tmp/upload", "POST")
-            compare(result.response, "")
+            var result = outcome(form, "file:///tmp/upload", "POST")
+            verify(!result.done, "a refused address is a failure")
+            compare(result.status, 0)
             compare(receiver.count, result.before)
+        }
+
+        function test_failedAnswersAreFailures_data() {
+            return [ { tag: "server error", status: 500 }, { tag: "refused", status: 403 },
+                     { tag: "redirect", status: 302 } ]
+        }
+        function test_failedAnswersAreFailures(row) {
+            var form = createTemporaryObject(formComponent, null)
+            form.append("x", "v", 'form-data; name="x"')
+            receiver.queueStatus(row.status)
+            var result = outcome(form, receiver.url + "/attachment", "POST")
+            verify(!result.done, "not reported as complete")
+            compare(result.status, row.status)
+            compare(receiver.count, result.before + 1)
+        }
+
+        function test_noServerIsAFailure() {
+            var form = createTemporaryObject(formComponent, null)
+            form.append("x", "v", 'form-data; name="x"')
+            var result = outcome(form, "http://127.0.0.1:1/attachment", "POST")
+            verify(!result.done)
+            compare(result.status, 0)
+        }
+
+        function test_eachSubmitSendsItsOwnParts() {
+            var form = createTemporaryObject(formComponent, null)
+            form.append("first", "1", 'form-data; name="first"')
+            receiver.queueStatus(500)
+            var failed = outcome(form, receiver.url + "/attachment", "POST")
+            verify(!failed.done)
+            form.append("second", "2", 'form-data; name="second"')
+            var result = submitted(form, receiver.url + "/attachment", "POST")
+            var parts = receiver.partsAt(result.before)
+            compare(parts.length, 1, "the failed submit's parts are not sent again")
+            compare(parts[0].disposition, 'form-data; name="second"')
         }
     }
 }

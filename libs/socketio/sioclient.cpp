@@ -65,6 +65,12 @@ void SioClient::setReconnectPolicy(const SioReconnectPolicy &policy)
     post([engine, policy] { engine->setReconnectPolicy(policy); });
 }
 
+void SioClient::setMaxIncomingBytes(qint64 bytes)
+{
+    SioEngine *engine = m_engine;
+    post([engine, bytes] { engine->setMaxIncomingBytes(bytes); });
+}
+
 void SioClient::connect(const QString &url)
 {
     SioEngine *engine = m_engine;
@@ -89,6 +95,20 @@ void SioClient::join(const QString &nsp)
     SioEngine *engine = m_engine;
     const QString name = SioPacket::normalizeNamespace(nsp);
     post([engine, name] { engine->join(name); });
+}
+
+void SioClient::hold(const QString &nsp)
+{
+    SioEngine *engine = m_engine;
+    const QString name = SioPacket::normalizeNamespace(nsp);
+    post([engine, name] { engine->hold(name); });
+}
+
+void SioClient::authorise(const QString &nsp, const QString &name, std::vector<SioMessage::Ptr> args)
+{
+    SioEngine *engine = m_engine;
+    const QString space = SioPacket::normalizeNamespace(nsp);
+    post([engine, space, name, args = std::move(args)] { engine->authorise(space, name, args); });
 }
 
 void SioClient::leave(const QString &nsp)

@@ -15,7 +15,7 @@ class SioEngine;
 // carries every namespace, with reconnection. Callable from any thread; the network work,
 // the handlers and the listeners run on a thread of the client's own, started by the
 // first connect(). Namespaces are joined on first use; events sent before their namespace
-// is joined wait for it, in order.
+// is joined wait for it, in order (held namespaces: until it is authorised as well).
 class SioClient
 {
 public:
@@ -30,6 +30,8 @@ public:
     void setOpenListener(NamespaceListener listener);
     void setCloseListener(NamespaceListener listener);
     void setReconnectPolicy(const SioReconnectPolicy &policy);
+    // Incoming events above this are dropped with a warning; the connection stays.
+    void setMaxIncomingBytes(qint64 bytes);
 
     // http(s)://host[:port][/path] or ws(s)://...; ignored while connected or connecting.
     void connect(const QString &url);
@@ -37,6 +39,13 @@ public:
     bool isOpen() const;
 
     void join(const QString &nsp);
+    // Joins nsp and, after every join of it, holds its events until authorise().
+    void hold(const QString &nsp);
+    // Sends the event ahead of everything held on nsp, then what was held, in order.
+    // Only for the join in progress: dropped when nsp is not joined, for the next join
+    // is authorised on its own, and when it was never used or was left (a late
+    // authorisation must not join it again).
+    void authorise(const QString &nsp, const QString &name, std::vector<SioMessage::Ptr> args);
     void leave(const QString &nsp);
     // A second handler for the same namespace and name replaces the first.
     void on(const QString &nsp, const QString &name, EventHandler handler);

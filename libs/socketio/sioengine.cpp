@@ -10,13 +10,19 @@
 #include <QUrlQuery>
 #include <QWebSocket>
 
+#include <limits>
+
 #include <rapidjson/document.h>
 
 namespace {
 constexpr int HandshakeTimeout = 20000;
-// Frames are refused above this until the server names its own limit.
+// What we may send until the server names its own limit.
 constexpr qint64 DefaultMaxPayload = 1000000;
 constexpr qint64 MaxMaxPayload = 100 * 1000 * 1000;
+// The WebSocket reads a message whole before it can be judged, and closes the connection
+// over its own cap: events up to twice our limit are read and dropped, the connection
+// kept; beyond that the server is broken and memory comes first.
+constexpr qint64 SocketCapFactor = 2;
 }
 
 SioEngine::SioEngine(std::shared_ptr<SioShared> shared, QObject *parent)
@@ -59,6 +65,20 @@ QUrl SioEngine::webSocketUrl(const QUrl &url, qint64 unixTime)
     return ws;
 }
 
+void SioEngine::setMaxIncomingBytes(qint64 bytes)
+{
+    m_maxIncoming = qBound<qint64>(1024, bytes, std::numeric_limits<int>::max() / SocketCapFactor);
+    applyIncomingLimit();
+}
+
+void SioEngine::applyIncomingLimit()
+{
+    if (!m_socket)
+        return;
+    m_socket->setMaxAllowedIncomingFrameSize(quint64(m_maxIncoming * SocketCapFactor));
+    m_socket->setMaxAllowedIncomingMessageSize(quint64(m_maxIncoming * SocketCapFactor));
+}
+
 void SioEngine::connectTo(const QString &url)
 {
     if (m_wanted) {
@@ -83,8 +103,7 @@ void SioEngine::open()
     const QUrl url = webSocketUrl(m_url, QDateTime::currentSecsSinceEpoch());
     m_socket = new QWebSocket(QString(), QWebSocketProtocol::VersionLatest, this);
     m_socket->setSslConfiguration(QSslConfiguration::defaultConfiguration());
-    m_socket->setMaxAllowedIncomingFrameSize(quint64(DefaultMaxPayload));
-    m_socket->setMaxAllowedIncomingMessageSize(quint64(DefaultMaxPayload));
+    applyIncomingLimit();
     QWebSocket *socket = m_socket;
     QObject::connect(socket, &QWebSocket::textMessageReceived, this, &SioEngine::onText);
     QObject::connect(socket, &QWebSocket::binaryMessageReceived, this, &SioEngine::onBinary);
@@ -130,6 +149,7 @@ void SioEngine::dropSocket(const char *reason)
             closed << it.key();
         if (it->state != NspState::Kicked)
             it->state = NspState::Idle;
+        it->authorised = false;
     }
     for (const QString &nsp : closed)
         notify(false, nsp);
@@ -172,6 +192,7 @@ void SioEngine::close()
     for (auto it = m_namespaces.begin(); it != m_namespaces.end(); ++it) {
         if (it->state != NspState::Kicked)
             it->state = NspState::Idle;
+        it->authorised = false;
     }
 }
 
@@ -179,7 +200,13 @@ void SioEngine::onText(const QString &text)
 {
     if (m_open)
         m_liveTimer.start();
-    const QByteArray data = text.toUtf8();
+    // UTF-8 never takes fewer bytes than UTF-16 takes units.
+    const QByteArray data = text.size() > m_maxIncoming ? QByteArray() : text.toUtf8();
+    if (text.size() > m_maxIncoming || data.size() > m_maxIncoming) {
+        qWarning().noquote() << QStringLiteral("socket.io: incoming message of %1 bytes dropped, above the limit of %2")
+                                    .arg(data.isEmpty() ? text.size() : data.size()).arg(m_maxIncoming);
+        return;
+    }
     if (data.isEmpty()) {
         qDebug() << "socket.io: empty frame dropped";
         return;
@@ -234,8 +261,6 @@ void SioEngine::onOpenPacket(const QByteArray &json)
     const qint64 interval = qMin<qint64>(number("pingInterval", 25000), 3600000);
     const qint64 timeout = qMin<qint64>(number("pingTimeout", 20000), 3600000);
     m_maxPayload = qMin(number("maxPayload", DefaultMaxPayload), MaxMaxPayload);
-    m_socket->setMaxAllowedIncomingFrameSize(quint64(m_maxPayload));
-    m_socket->setMaxAllowedIncomingMessageSize(quint64(m_maxPayload));
     m_handshakeTimer.stop();
     m_liveTimer.setInterval(int(interval + timeout));
     m_liveTimer.start();
@@ -278,8 +303,9 @@ void SioEngine::onBinary(const QByteArray &data)
         return;
     }
     m_pendingBytes += data.size();
-    if (m_pendingBytes > MaxAttachmentBytes) {
-        qDebug() << "socket.io: binary packet with too many attachment bytes dropped";
+    if (m_pendingBytes + m_pending.payload.size() > m_maxIncoming) {
+        qWarning().noquote() << QStringLiteral("socket.io: binary event dropped, its attachments are above the limit of %1 bytes")
+                                    .arg(m_maxIncoming);
         m_pendingBinary = false;
         m_pendingAttachments.clear();
         return;
@@ -303,8 +329,11 @@ void SioEngine::onSioPacket(const SioPacket &packet, const std::vector<QByteArra
             return;
         }
         it->state = NspState::Joined;
-        // What waited goes first: the listener may send at once.
-        flush(packet.nsp, *it);
+        it->authorised = false;
+        // What waited goes first: the listener may send at once. A held namespace keeps
+        // it until it is authorised on this join.
+        if (!it->held)
+            flush(packet.nsp, *it);
         notify(true, packet.nsp);
         return;
     case SioPacket::Disconnect:
@@ -316,6 +345,7 @@ void SioEngine::onSioPacket(const SioPacket &packet, const std::vector<QByteArra
             if (!it->queue.empty())
                 qDebug() << "socket.io: namespace closed by the server, queued events dropped:" << it->queue.size();
             it->queue.clear();
+            it->queuedBytes = 0;
             if (wasJoined)
                 notify(false, packet.nsp);
         }
@@ -388,6 +418,35 @@ void SioEngine::join(const QString &nsp)
     ensure(nsp);
 }
 
+void SioEngine::hold(const QString &nsp)
+{
+    ensure(nsp).held = true;
+}
+
+// The authorisation goes ahead of what waited, on this join only: on a namespace that is
+// not joined it is dropped, since the next join asks for its own.
+void SioEngine::authorise(const QString &nsp, const QString &name, const std::vector<SioMessage::Ptr> &args)
+{
+    auto it = m_namespaces.find(nsp);
+    if (it == m_namespaces.end()) {
+        qDebug() << "socket.io: authorisation of a namespace that was left dropped";
+        return;
+    }
+    Namespace &entry = *it;
+    entry.held = true;
+    if (entry.state == NspState::Kicked) {
+        qDebug() << "socket.io: authorisation on a namespace closed by the server dropped";
+        return;
+    }
+    if (entry.state != NspState::Joined || !m_open) {
+        qDebug() << "socket.io: authorisation before the namespace joined dropped";
+        return;
+    }
+    send(encodeEvent(nsp, name, args));
+    entry.authorised = true;
+    flush(nsp, entry);
+}
+
 void SioEngine::sendJoin(const QString &nsp, Namespace &entry)
 {
     SioPacket packet;
@@ -431,6 +490,17 @@ void SioEngine::emitEvent(const QString &nsp, const QString &name, const std::ve
         qDebug() << "socket.io: event on a namespace closed by the server dropped";
         return;
     }
+    Outgoing out = encodeEvent(nsp, name, args);
+    if (entry.state == NspState::Joined && m_open && (!entry.held || entry.authorised)) {
+        send(out);
+        return;
+    }
+    enqueue(nsp, entry, std::move(out));
+}
+
+SioEngine::Outgoing SioEngine::encodeEvent(const QString &nsp, const QString &name,
+                                           const std::vector<SioMessage::Ptr> &args) const
+{
     std::vector<SioMessage::Ptr> items;
     items.reserve(args.size() + 1);
     items.push_back(SioMessage::string(name.toStdString()));
@@ -443,20 +513,38 @@ void SioEngine::emitEvent(const QString &nsp, const QString &name, const std::ve
     packet.nsp = nsp;
     packet.payload = QByteArray(json.data(), int(json.size()));
     out.text = packet.encode();
-    if (entry.state == NspState::Joined && m_open) {
-        send(out);
-        return;
-    }
-    if (entry.queue.size() >= size_t(MaxQueued)) {
-        qDebug() << "socket.io: send queue full, oldest event dropped";
+    return out;
+}
+
+// A full queue loses its oldest events; that is said once, as a warning, until it drains.
+void SioEngine::enqueue(const QString &nsp, Namespace &entry, Outgoing out)
+{
+    auto weight = [](const Outgoing &o) {
+        qint64 bytes = o.text.size();
+        for (const QByteArray &a : o.attachments)
+            bytes += a.size();
+        return bytes;
+    };
+    const qint64 bytes = weight(out);
+    while (!entry.queue.empty() && (entry.queue.size() >= size_t(MaxQueued) || entry.queuedBytes + bytes > MaxQueuedBytes)) {
+        if (entry.overflow++ == 0)
+            qWarning().noquote() << QStringLiteral("socket.io: send queue of %1 full (%2 events or %3 bytes), "
+                                                   "its oldest events are dropped until it can send")
+                                        .arg(nsp).arg(MaxQueued).arg(MaxQueuedBytes);
+        entry.queuedBytes -= weight(entry.queue.front());
         entry.queue.pop_front();
     }
+    entry.queuedBytes += bytes;
     entry.queue.push_back(std::move(out));
 }
 
 void SioEngine::flush(const QString &nsp, Namespace &entry)
 {
-    Q_UNUSED(nsp);
+    if (entry.overflow > 0)
+        qDebug().noquote() << QStringLiteral("socket.io: %1 events of %2 were dropped from its full send queue")
+                                    .arg(entry.overflow).arg(nsp);
+    entry.overflow = 0;
+    entry.queuedBytes = 0;
     std::deque<Outgoing> queue;
     queue.swap(entry.queue);
     for (const Outgoing &out : queue)

@@ -22,16 +22,22 @@ class SioEngine : public QObject
 {
     Q_OBJECT
 public:
+    // Bounds of one namespace's send queue.
     static constexpr int MaxQueued = 10000;
-    // All attachments of one binary packet together.
-    static constexpr qint64 MaxAttachmentBytes = 64 * 1024 * 1024;
+    static constexpr qint64 MaxQueuedBytes = 64 * 1024 * 1024;
+    // What one incoming event may weigh, its attachments included, unless set otherwise.
+    // The server's handshake names what it accepts, not what it sends.
+    static constexpr qint64 DefaultMaxIncomingBytes = 64 * 1024 * 1024;
 
     SioEngine(std::shared_ptr<SioShared> shared, QObject *parent = nullptr);
     ~SioEngine() override;
 
     void setReconnectPolicy(const SioReconnectPolicy &policy) { m_policy = policy; }
+    void setMaxIncomingBytes(qint64 bytes);
     void connectTo(const QString &url);
     void join(const QString &nsp);
+    void hold(const QString &nsp);
+    void authorise(const QString &nsp, const QString &name, const std::vector<SioMessage::Ptr> &args);
     void leave(const QString &nsp);
     void emitEvent(const QString &nsp, const QString &name, const std::vector<SioMessage::Ptr> &args);
     void close();
@@ -46,7 +52,12 @@ private:
     };
     struct Namespace {
         NspState state = NspState::Idle;
+        // Held: after every join, events wait until authorise() lets them go.
+        bool held = false;
+        bool authorised = false;
         std::deque<Outgoing> queue;
+        qint64 queuedBytes = 0;
+        int overflow = 0; // events dropped from a full queue since it last drained
     };
 
     void open();
@@ -60,7 +71,10 @@ private:
     void onEvent(const SioPacket &packet, const std::vector<QByteArray> &attachments);
     Namespace &ensure(const QString &nsp);
     void sendJoin(const QString &nsp, Namespace &entry);
+    Outgoing encodeEvent(const QString &nsp, const QString &name, const std::vector<SioMessage::Ptr> &args) const;
+    void enqueue(const QString &nsp, Namespace &entry, Outgoing out);
     void flush(const QString &nsp, Namespace &entry);
+    void applyIncomingLimit();
     bool send(const Outgoing &out);
     void notify(bool opened, const QString &nsp);
 
@@ -74,7 +88,8 @@ private:
     bool m_wanted = false;
     bool m_open = false;
     int m_attempts = 0;
-    qint64 m_maxPayload = 1000000;
+    qint64 m_maxPayload = 1000000; // what the server accepts from us
+    qint64 m_maxIncoming = DefaultMaxIncomingBytes;
     QHash<QString, Namespace> m_namespaces;
     // A binary packet waiting for its attachment frames.
     bool m_pendingBinary = false;

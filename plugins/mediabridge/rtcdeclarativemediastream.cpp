@@ -28,11 +28,10 @@ void RTCDeclarativeMediaStream::setSource(QObject *source)
     }
     // Levels of a stream this item no longer shows would be attributed to the new one.
     if (m_stream && m_stream != stream)
-        disconnect(m_stream, SIGNAL(audioVisualizer(QString)), this, SIGNAL(audioVisualizer(QString)));
+        disconnect(m_stream, &RTCMediaStream::audioVisualizer, this, &RTCDeclarativeMediaStream::audioVisualizer);
     m_stream = stream;
-    if (stream->metaObject()->indexOfSignal("audioVisualizer(QString)") >= 0)
-        connect(stream, SIGNAL(audioVisualizer(QString)), this, SIGNAL(audioVisualizer(QString)),
-                Qt::UniqueConnection);
+    connect(stream, &RTCMediaStream::audioVisualizer, this, &RTCDeclarativeMediaStream::audioVisualizer,
+            Qt::UniqueConnection);
 }
 
 void RTCDeclarativeMediaStream::stop()

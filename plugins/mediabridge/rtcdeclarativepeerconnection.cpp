@@ -18,10 +18,12 @@ void RTCDeclarativePeerConnection::classBegin()
 
 void RTCDeclarativePeerConnection::componentComplete()
 {
-    m_core = new RTCPeerConnection(this);
+    m_core = new RTCPeerConnection(m_iceServers, this);
     connect(m_core, &RTCPeerConnection::iceCandidate, this, &RTCDeclarativePeerConnection::iceCandidate);
     connect(m_core, &RTCPeerConnection::localDescription, this, &RTCDeclarativePeerConnection::localDescription);
     connect(m_core, &RTCPeerConnection::addStream, this, &RTCDeclarativePeerConnection::addStream);
+    connect(m_core, &RTCPeerConnection::removeStream, this, &RTCDeclarativePeerConnection::removeStream);
+    connect(m_core, &RTCPeerConnection::error, this, &RTCDeclarativePeerConnection::error);
 }
 
 void RTCDeclarativePeerConnection::close()
@@ -64,4 +66,10 @@ void RTCDeclarativePeerConnection::setRemoteDescription(QString remoteDescriptio
 {
     if (m_core)
         m_core->setRemoteDescription(remoteDescription);
+}
+
+void RTCDeclarativePeerConnection::removeMediaStream(QMediaObject *stream)
+{
+    if (m_core)
+        m_core->removeMediaStream(stream);
 }

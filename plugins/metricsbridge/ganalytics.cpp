@@ -24,7 +24,7 @@ void GAnalytics::setLogLevel(LogLevel level) { m_worker->m_logLevel = level; }
 GAnalytics::LogLevel GAnalytics::logLevel() const { return m_worker->m_logLevel; }
 void GAnalytics::setEnabled(bool enabled) { m_worker->enable(enabled); }
 bool GAnalytics::isEnabled() const { return m_worker->m_enabled; }
-void GAnalytics::setSendInterval(int milliseconds) { m_worker->m_timer.setInterval(milliseconds); }
+void GAnalytics::setSendInterval(int milliseconds) { m_worker->setSendInterval(milliseconds); }
 
 void GAnalytics::sendEvent(const QString &category, const QString &eventName,
                            const QString &eventParamName, const QString &eventParamValue)

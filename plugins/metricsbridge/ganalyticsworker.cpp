@@ -63,7 +63,24 @@ QJsonObject GAnalyticsWorker::buildBody(const QString &category, const QString &
 
 void GAnalyticsWorker::enqueue(const QJsonObject &body)
 {
+    if (m_maxQueueLength > 0 && m_queue.size() >= m_maxQueueLength) {
+        if (!m_dropping)
+            log(GAnalytics::Error, QStringLiteral("%1 messages wait to be sent: the oldest are dropped").arg(m_queue.size()));
+        m_dropping = true;
+        while (m_queue.size() >= m_maxQueueLength)
+            m_queue.removeFirst();
+    } else if (m_queue.size() < m_maxQueueLength / 2) {
+        m_dropping = false;
+    }
     m_queue.append({ body, m_clock() });
+}
+
+void GAnalyticsWorker::setSendInterval(int milliseconds)
+{
+    m_sendInterval = milliseconds;
+    // A new interval (a new enable) starts trying at once again.
+    m_retryDelay = 0;
+    m_timer.setInterval(milliseconds);
 }
 
 void GAnalyticsWorker::enable(bool enabled)
@@ -125,16 +142,43 @@ void GAnalyticsWorker::postMessageFinished()
         return;
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (status < 200 || status > 299) {
-        log(GAnalytics::Error, QStringLiteral("Error posting message: %1").arg(redacted(reply->errorString())));
-        m_timer.start();
+        postFailed(reply->errorString());
         reply->deleteLater();
         return;
     }
     log(GAnalytics::Debug, QStringLiteral("Message sent"));
+    postSucceeded();
     if (!m_queue.isEmpty())
         m_queue.removeFirst();
     reply->deleteLater();
     postMessage();
+}
+
+// The message stays at the head of the queue; the next try waits longer each time, and
+// only the change from working to failing is logged.
+void GAnalyticsWorker::postFailed(const QString &error)
+{
+    if (m_retryDelay == 0) {
+        log(GAnalytics::Error, QStringLiteral("Error posting message: %1").arg(redacted(error)));
+        log(GAnalytics::Error, QStringLiteral("Collector unreachable: retrying with growing delays up to %1 s")
+                                   .arg(m_maxRetryDelay / 1000));
+        m_retryDelay = m_sendInterval;
+    } else {
+        log(GAnalytics::Debug, QStringLiteral("Error posting message: %1").arg(redacted(error)));
+        m_retryDelay = int(qMin<qint64>(qint64(m_retryDelay) * 2, m_maxRetryDelay));
+    }
+    m_retryDelay = qMax(1, qMin(m_retryDelay, m_maxRetryDelay));
+    m_timer.setInterval(m_retryDelay);
+    m_timer.start();
+}
+
+void GAnalyticsWorker::postSucceeded()
+{
+    if (m_retryDelay == 0)
+        return;
+    m_retryDelay = 0;
+    m_timer.setInterval(m_sendInterval);
+    log(GAnalytics::Error, QStringLiteral("Collector reachable again: %1 messages to send").arg(m_queue.size()));
 }
 
 void GAnalyticsWorker::log(GAnalytics::LogLevel level, const QString &text) const

@@ -22,6 +22,11 @@ public:
 
     static constexpr qint64 maxMessageAgeMs = 14400000; // four hours
     static constexpr int defaultTransferTimeoutMs = 30000;
+    // A collector that does not accept posts is tried again after the send interval,
+    // then after twice as long each time, up to this.
+    static constexpr int defaultMaxRetryDelayMs = 300000;
+    // Beyond this many waiting messages the oldest go.
+    static constexpr int defaultMaxQueueLength = 1000;
     static const char defaultCollectUrl[];
 
     explicit GAnalyticsWorker(GAnalytics *parent);
@@ -31,6 +36,10 @@ public:
     void enable(bool enabled);
 
     int queueLength() const { return m_queue.size(); }
+    void setSendInterval(int milliseconds);
+    int retryDelay() const { return m_retryDelay; }
+    void setMaxRetryDelay(int milliseconds) { m_maxRetryDelay = milliseconds; }
+    void setMaxQueueLength(int length) { m_maxQueueLength = length; }
     // Tests move time forward without waiting four hours.
     void setClock(Clock clock) { m_clock = std::move(clock); }
     // A collector that stops answering must not hold the queue for ever.
@@ -50,6 +59,8 @@ private:
     };
 
     void log(GAnalytics::LogLevel level, const QString &text) const;
+    void postFailed(const QString &error);
+    void postSucceeded();
     QString redacted(QString text) const;
 
     GAnalytics *m_analytics;
@@ -66,5 +77,9 @@ private:
     QString m_appVersion;
     bool m_enabled = false;
     int m_sendInterval = 30000;
+    int m_retryDelay = 0; // 0 while the collector accepts posts
+    int m_maxRetryDelay = defaultMaxRetryDelayMs;
+    int m_maxQueueLength = defaultMaxQueueLength;
+    bool m_dropping = false;
     Clock m_clock;
 };

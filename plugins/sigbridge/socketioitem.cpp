@@ -1,9 +1,13 @@
 #include "socketioitem.h"
 #include "sioclient.h"
+#include "sioengine.h"
 #include "socketiopayload.h"
 
+#include <QDebug>
+
 SocketIOItem::SocketIOItem(QQuickItem *parent)
-    : QQuickItem(parent), m_client(new SioClient), m_keepAlive(new QTimer(this))
+    : QQuickItem(parent), m_client(new SioClient), m_maxIncomingBytes(int(SioEngine::DefaultMaxIncomingBytes)),
+      m_keepAlive(new QTimer(this))
 {
     QObject::connect(m_keepAlive, &QTimer::timeout, this, &SocketIOItem::keepAlive);
     m_client->setOpenListener([this](const QString &nsp) { Q_EMIT socketConnect(nsp); });
@@ -36,13 +40,60 @@ void SocketIOItem::on(const QString &nsp, const QString &event)
     });
 }
 
-void SocketIOItem::emit(const QString &nsp, const QString &event, const QString &message)
+std::vector<SioMessage::Ptr> SocketIOItem::arguments(const QString &message)
 {
     m_lastMessage = SocketIOPayload::fromJsonText(message);
     std::vector<SioMessage::Ptr> args;
     if (m_lastMessage)
         args.push_back(m_lastMessage);
-    m_client->emit(nsp, event, std::move(args));
+    return args;
+}
+
+void SocketIOItem::emit(const QString &nsp, const QString &event, const QString &message)
+{
+    m_client->emit(nsp, event, arguments(message));
+}
+
+void SocketIOItem::holdUntilAuthorised(const QString &nsp)
+{
+    m_client->hold(nsp);
+}
+
+void SocketIOItem::authorise(const QString &nsp, const QString &event, const QString &message)
+{
+    m_client->authorise(nsp, event, arguments(message));
+}
+
+void SocketIOItem::setReconnectionDelay(int ms)
+{
+    if (ms <= 0) {
+        qDebug() << "SocketIO: reconnection delay must be positive, kept at" << m_policy.delay;
+        return;
+    }
+    m_policy.delay = ms;
+    m_policy.delayMax = qMax(m_policy.delayMax, ms);
+    m_client->setReconnectPolicy(m_policy);
+}
+
+void SocketIOItem::setReconnectionDelayMax(int ms)
+{
+    if (ms <= 0) {
+        qDebug() << "SocketIO: longest reconnection delay must be positive, kept at" << m_policy.delayMax;
+        return;
+    }
+    m_policy.delayMax = ms;
+    m_policy.delay = qMin(m_policy.delay, ms);
+    m_client->setReconnectPolicy(m_policy);
+}
+
+void SocketIOItem::setMaxIncomingBytes(int bytes)
+{
+    if (bytes <= 0) {
+        qDebug() << "SocketIO: incoming limit must be positive, kept at" << m_maxIncomingBytes;
+        return;
+    }
+    m_maxIncomingBytes = bytes;
+    m_client->setMaxIncomingBytes(bytes);
 }
 
 void SocketIOItem::keepAlive()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "siomessage.h"
+#include "sioreconnectpolicy.h"
 
 #include <QQuickItem>
 #include <QTimer>
@@ -11,9 +12,16 @@ class SioClient;
 
 // QML type SocketIO (module Router): one socket.io connection for QML. Payloads travel as
 // text; notifications are raised on the client's thread and reach QML queued.
+// The settings take effect from the next connection attempt (the incoming limit at once)
+// and have no change notifications: they are set once, before connect().
 class SocketIOItem : public QQuickItem
 {
     Q_OBJECT
+    // Back-off between connection attempts: reconnectionDelay * 2^n, at most reconnectionDelayMax (ms).
+    Q_PROPERTY(int reconnectionDelay READ reconnectionDelay WRITE setReconnectionDelay)
+    Q_PROPERTY(int reconnectionDelayMax READ reconnectionDelayMax WRITE setReconnectionDelayMax)
+    // Incoming events above this many bytes are dropped with a warning; the connection stays.
+    Q_PROPERTY(int maxIncomingBytes READ maxIncomingBytes WRITE setMaxIncomingBytes)
 public:
     static constexpr int KeepAliveInterval = 30000;
 
@@ -24,6 +32,18 @@ public:
     Q_INVOKABLE void disconnect(const QString &nsp);
     Q_INVOKABLE void on(const QString &nsp, const QString &event);
     Q_INVOKABLE void emit(const QString &nsp, const QString &event, const QString &message);
+    // Joins nsp; after every join of it, its events wait until authorise().
+    Q_INVOKABLE void holdUntilAuthorised(const QString &nsp);
+    // Sends the event ahead of what waits on nsp, then the rest in order; dropped when
+    // nsp is not joined (the next join is authorised anew).
+    Q_INVOKABLE void authorise(const QString &nsp, const QString &event, const QString &message);
+
+    int reconnectionDelay() const { return m_policy.delay; }
+    void setReconnectionDelay(int ms);
+    int reconnectionDelayMax() const { return m_policy.delayMax; }
+    void setReconnectionDelayMax(int ms);
+    int maxIncomingBytes() const { return m_maxIncomingBytes; }
+    void setMaxIncomingBytes(int bytes);
 
     // What the keep-alive timer runs: an event "2" on "/" while the connection is open.
     void keepAlive();
@@ -34,7 +54,11 @@ Q_SIGNALS:
     void socketMessage(QString nsp, QString name, QString message);
 
 private:
+    std::vector<SioMessage::Ptr> arguments(const QString &message);
+
     std::unique_ptr<SioClient> m_client;
+    SioReconnectPolicy m_policy;
+    int m_maxIncomingBytes;
     QTimer *m_keepAlive;
     SioMessage::Ptr m_lastMessage;
     std::vector<QByteArray> m_attachments; // JSON text carries no binary, so always empty

@@ -1,11 +1,12 @@
 .pragma library
+.import "qrc:/config_inc.js" as Config
 // Turns the command line that the host bridge hands over into configuration options:
 // --key=value options, one --json={...} object (applied last) and a mirava://auth/<token>
 // address (a sign-in password). Everything else is dropped.
 
 var helpLines = [
     "",
-    "Mirava v2.1.5",
+    "Mirava v" + Config.version,
     "Options (--variable-name=value)",
     "Todas las opciones definidas en el archivo de configuracion pueden ser sobre-escritas",
     "____________________________________________________________________________________",

@@ -23,6 +23,22 @@
         <source>auth.index.login</source>
         <translation>Logging in</translation>
     </message>
+    <message id="auth.index.unreachable">
+        <source>auth.index.unreachable</source>
+        <translation>Cannot reach the server at %1. Check the connection and try again.</translation>
+    </message>
+    <message id="auth.index.noanswer">
+        <source>auth.index.noanswer</source>
+        <translation>The server at %1 does not answer. Try again later.</translation>
+    </message>
+    <message id="auth.index.refused">
+        <source>auth.index.refused</source>
+        <translation>The server refused the user name or password. Choose a way to sign in.</translation>
+    </message>
+    <message id="auth.index.failed">
+        <source>auth.index.failed</source>
+        <translation>The server at %1 could not sign you in (error %2). Try again later.</translation>
+    </message>
     <message id="auth.index.apple">
         <source>auth.index.apple</source>
         <translation>Sign in with Apple</translation>
@@ -74,6 +90,14 @@
     <message id="onboarding.index.start">
         <source>onboarding.index.start</source>
         <translation>Start now</translation>
+    </message>
+    <message id="room.index.title">
+        <source>room.index.title</source>
+        <translation>New Version</translation>
+    </message>
+    <message id="room.index.version">
+        <source>room.index.version</source>
+        <translation>Download lastest version of mirava</translation>
     </message>
     <message id="fields.file.uploading">
         <source>fields.file.uploading</source>

@@ -23,6 +23,22 @@
         <source>auth.index.login</source>
         <translation>Iniciando session</translation>
     </message>
+    <message id="auth.index.unreachable">
+        <source>auth.index.unreachable</source>
+        <translation>No se puede conectar con el servidor %1. Revise la conexión e inténtelo de nuevo.</translation>
+    </message>
+    <message id="auth.index.noanswer">
+        <source>auth.index.noanswer</source>
+        <translation>El servidor %1 no responde. Inténtelo más tarde.</translation>
+    </message>
+    <message id="auth.index.refused">
+        <source>auth.index.refused</source>
+        <translation>El servidor rechazó el usuario o la contraseña. Elija una forma de ingresar.</translation>
+    </message>
+    <message id="auth.index.failed">
+        <source>auth.index.failed</source>
+        <translation>El servidor %1 no pudo iniciar la sesión (error %2). Inténtelo más tarde.</translation>
+    </message>
     <message id="auth.index.apple">
         <source>auth.index.apple</source>
         <translation>Ingresar con Apple</translation>
@@ -74,6 +90,14 @@
     <message id="onboarding.index.start">
         <source>onboarding.index.start</source>
         <translation>Empezar ahora</translation>
+    </message>
+    <message id="room.index.title">
+        <source>room.index.title</source>
+        <translation>Nueva Version</translation>
+    </message>
+    <message id="room.index.version">
+        <source>room.index.version</source>
+        <translation>Descarga la última versión de mirava</translation>
     </message>
     <message id="fields.file.uploading">
         <source>fields.file.uploading</source>

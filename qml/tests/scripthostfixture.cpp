@@ -1,6 +1,9 @@
-// Fixtures for the script-host tests: the reference server's address, and a TCP server
+// Fixtures for the script-host tests: the reference server's address, a TCP server
 // that records what it is sent and never answers (so requests run into their time limit
-// and their bytes can be checked).
+// and their bytes can be checked), an HTTP receiver that answers with chosen statuses,
+// and a count of an object's live children by class.
+#include "httpreceiver.h"
+
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTcpServer>
@@ -38,8 +41,28 @@ private:
     QString m_received;
 };
 
+class ObjectProbe : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    // Children of parent (at any depth) whose class is or derives from className.
+    Q_INVOKABLE int liveChildren(QObject *parent, const QString &className) const
+    {
+        if (!parent)
+            return -1;
+        int count = 0;
+        const QList<QObject *> all = parent->findChildren<QObject *>();
+        for (QObject *child : all)
+            count += child->inherits(className.toLatin1().constData()) ? 1 : 0;
+        return count;
+    }
+};
+
 void miravaQuickTestSetup(QQmlEngine *engine)
 {
+    engine->rootContext()->setContextProperty("receiver", new HttpReceiver(engine));
+    engine->rootContext()->setContextProperty("probe", new ObjectProbe(engine));
     auto *silent = new SilentServer(engine);
     engine->rootContext()->setContextProperty("silentServer", silent);
     engine->rootContext()->setContextProperty("silentUrl", silent->url());

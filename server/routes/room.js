@@ -47,7 +47,7 @@ module.exports = function roomRoutes({ db, peers, hub, config }) {
       value = image;
     }
     const animation = { author_id: req.user.id, res_id: resId, type, value, comment };
-    hub.animation(resId, animation);
+    if (!hub.animation(resId, animation)) return fail(res, 413, 'animation too large to relay');
     res.status(201).json(animation);
   }));
 

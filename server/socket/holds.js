@@ -4,8 +4,10 @@ const { BoundedLog } = require('./sink');
 // Events for a user who has not joined the sender's namespace yet wait here, bounded in
 // time, number and bytes (per pair and in all), until that user joins and authorises it.
 class Holds {
-  constructor({ ms, max, pairBytes = Infinity, totalBytes = Infinity, log }) {
+  // now: the clock, in milliseconds (tests move it by hand and sweep themselves).
+  constructor({ ms, max, pairBytes = Infinity, totalBytes = Infinity, log, now = Date.now }) {
     this.ms = ms;
+    this.now = now;
     this.max = max;
     this.pairBytes = pairBytes;
     this.totalBytes = totalBytes;
@@ -32,7 +34,7 @@ class Holds {
       this.log('socket: held events over their byte bound, event dropped');
       return false;
     }
-    queue.push({ ...item, size, at: Date.now() });
+    queue.push({ ...item, size, at: this.now() });
     this.bytes += size;
     this.queues.set(k, queue);
     return true;
@@ -56,13 +58,13 @@ class Holds {
   shouldAnnounce(to, from) {
     const k = this.key(to, from);
     const last = this.announced.get(k) || 0;
-    if (Date.now() - last < 1000) return false;
-    this.announced.set(k, Date.now());
+    if (this.now() - last < 1000) return false;
+    this.announced.set(k, this.now());
     return true;
   }
 
   sweep() {
-    const limit = Date.now() - this.ms;
+    const limit = this.now() - this.ms;
     for (const [k, queue] of this.queues) {
       const kept = queue.filter((item) => item.at >= limit);
       if (kept.length === queue.length) continue;

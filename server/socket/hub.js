@@ -31,7 +31,9 @@ class Hub {
     this.log = log;
     this.registry = new Registry();
     this.holds = new Holds({ ms: config.holdMs, max: config.holdMax, pairBytes: config.holdPairBytes,
-      totalBytes: config.holdBytes, log });
+      totalBytes: config.holdBytes, log, now: config.clock });
+    // The presence grace timers; tests hand in timers they fire themselves.
+    this.timers = config.timers || { setTimeout, clearTimeout };
     // Nothing is kept when the read-back is off.
     this.sink = config.sinks ? new SocketSink(config.sinkBytes) : null;
     this.offlineTimers = new Map();
@@ -51,8 +53,11 @@ class Hub {
     socket.data.sid = null;
     socket.onAny((event, ...args) => {
       if (this.closed) return;
+      const ack = args.find((a) => typeof a === 'function');
       try {
-        this.onEvent(socket, event, args.filter((a) => typeof a !== 'function'));
+        const result = this.onEvent(socket, event, args.filter((a) => typeof a !== 'function'));
+        // A client that asks is told whether its session was accepted.
+        if (event === 'setAuthSocket' && ack) ack({ ok: result === true });
       } catch (err) {
         this.log(`socket: event handling failed: ${err.message}`);
       }
@@ -108,9 +113,9 @@ class Hub {
     if (user === null) {
       this.log('socket: setAuthSocket with an unknown session refused');
       this.deauthorise(socket);
-      return;
+      return false;
     }
-    if (socket.data.user === user) return;
+    if (socket.data.user === user) return true;
     this.deauthorise(socket);
     const owner = socket.data.owner;
     socket.data.user = user;
@@ -131,6 +136,7 @@ class Hub {
     if (owner === user) {
       for (const from of this.holds.sendersFor(user)) this.announce(from, user, true);
     }
+    return true;
   }
 
   deauthorise(socket) {
@@ -177,7 +183,24 @@ class Hub {
     for (const s of this.registry.sockets(to, to)) s.emit('getAddPeerSA', { data: publicView(peer) });
   }
 
+  // Whether the clients can take the event: heavier ones are refused here, with a line,
+  // rather than relayed to clients that would drop them.
+  relayable(event, args) {
+    const limit = this.config.relayLimit;
+    if (!limit) return true;
+    let bytes;
+    try {
+      bytes = Buffer.byteLength(JSON.stringify([event, ...args]));
+    } catch {
+      bytes = Infinity;
+    }
+    if (bytes <= limit) return true;
+    this.log(`socket: ${event} of ${bytes} bytes not relayed, above the limit of ${limit}`);
+    return false;
+  }
+
   route(from, to, event, args) {
+    if (!this.relayable(event, args)) return;
     const targets = this.registry.sockets(from, to);
     if (targets.length) {
       for (const s of targets) s.emit(event, ...args);
@@ -283,8 +306,11 @@ class Hub {
     this.toMembers(peerId, 'getStatusESR', { data: { id: peerId, ...attrs } }, peerId);
   }
 
+  // False when the animation is too heavy to relay.
   animation(resId, payload) {
+    if (!this.relayable('getAnimationSR', [payload])) return false;
     for (const s of this.registry.socketsOn(resId)) s.emit('getAnimationSR', payload);
+    return true;
   }
 
   roomSize(peerId) { return this.registry.members(peerId).filter((m) => m !== peerId).length; }
@@ -299,7 +325,7 @@ class Hub {
 
   scheduleOffline(user) {
     this.cancelOffline(user);
-    const timer = setTimeout(() => {
+    const timer = this.timers.setTimeout(() => {
       this.offlineTimers.delete(user);
       if (this.registry.online(user)) return;
       const peer = this.peers.byId(user);
@@ -308,13 +334,13 @@ class Hub {
       this.statusChanged(user, { status: 'offline' });
       this.log('socket: user went offline after losing its connection');
     }, this.config.presenceGraceMs);
-    timer.unref();
+    if (timer && timer.unref) timer.unref();
     this.offlineTimers.set(user, timer);
   }
 
   cancelOffline(user) {
     const timer = this.offlineTimers.get(user);
-    if (timer) clearTimeout(timer);
+    if (timer) this.timers.clearTimeout(timer);
     this.offlineTimers.delete(user);
   }
 
@@ -326,7 +352,7 @@ class Hub {
   close() {
     this.closed = true;
     this.holds.close();
-    for (const timer of this.offlineTimers.values()) clearTimeout(timer);
+    for (const timer of this.offlineTimers.values()) this.timers.clearTimeout(timer);
     this.offlineTimers.clear();
   }
 }

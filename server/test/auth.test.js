@@ -1,11 +1,13 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, request, settle } = require('./helpers');
+const { startServer, request } = require('./helpers');
 
 test('sign-in kinds and refusals', async (t) => {
-  // Long enough for a loaded machine to use a token in time, short enough to wait out.
-  const env = await startServer({ tokenTtlMs: 1500 });
+  // The tokens' clock is moved by hand.
+  let now = Date.now();
+  const ttl = 120000;
+  const env = await startServer({ tokenTtlMs: ttl, clock: () => now });
   t.after(() => env.stop());
   const post = (json) => request(env.url, 'POST', '/auth', { json });
   const token = async (network) => (await request(env.url, 'POST', '/auth/web-token', { json: { network } })).data.token;
@@ -50,8 +52,10 @@ test('sign-in kinds and refusals', async (t) => {
   const cookie = restart.headers.get('set-cookie').split(';')[0];
   assert.equal((await request(env.url, 'DELETE', `/auth/${restart.data.id}`, { cookie })).status, 200);
   assert.equal((await post({ password: tokens[1] })).status, 401, 'signing out revokes the token');
-  const late = await token('google');
-  await settle(1700);
+  const [onTime, late] = [await token('google'), await token('google')];
+  now += ttl;
+  assert.equal((await post({ password: onTime })).status, 200, 'a token is good for its whole lifetime');
+  now += 1;
   assert.equal((await post({ password: late })).status, 401, 'an expired token is refused');
   assert.equal((await request(env.url, 'POST', '/auth/web-token', { json: { network: 'myspace' } })).status, 400);
 

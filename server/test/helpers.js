@@ -93,9 +93,9 @@ class Client {
     return socket;
   }
 
-  async authorise(id, sid = this.sid) {
-    this.socket(id).emit('setAuthSocket', { 'connect.sid': sid });
-    await settle();
+  // Resolves with the server's answer ({ ok }) once it has handled the session.
+  authorise(id, sid = this.sid) {
+    return this.socket(id).timeout(5000).emitWithAck('setAuthSocket', { 'connect.sid': sid });
   }
 
   socket(id) { return this.sockets.get(`/${id}`); }
@@ -128,4 +128,30 @@ class Client {
 // Lets in-flight socket packets land; loopback needs only a few milliseconds.
 function settle(ms = 60) { return new Promise((resolve) => setTimeout(resolve, ms)); }
 
-module.exports = { startServer, request, signIn, settle };
+// Timers that run only when the test fires them (the server's presence grace), so a test
+// says "the grace period is over" instead of waiting it out.
+function manualTimers() {
+  let next = 1;
+  const pending = new Map();
+  let waiting = [];
+  return {
+    setTimeout(fn) {
+      const id = next++;
+      pending.set(id, fn);
+      for (const resolve of waiting) resolve();
+      waiting = [];
+      return id;
+    },
+    clearTimeout(id) { pending.delete(id); },
+    pending() { return pending.size; },
+    // Resolves once a timer is armed (at once if one is).
+    armed() { return pending.size ? Promise.resolve() : new Promise((resolve) => waiting.push(resolve)); },
+    fireAll() {
+      const due = [...pending.values()];
+      pending.clear();
+      for (const fn of due) fn();
+    },
+  };
+}
+
+module.exports = { startServer, request, signIn, settle, manualTimers };

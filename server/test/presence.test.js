@@ -1,7 +1,7 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, settle } = require('./helpers');
+const { startServer, settle, manualTimers } = require('./helpers');
 
 const login = (env, name) => env.client(name).signIn({ username: name, password: name });
 
@@ -62,7 +62,9 @@ test('a status change goes to everyone joined to that peer namespace except the 
 });
 
 test('a dropped connection sets the user offline after the grace period; a quick return does not', async (t) => {
-  const env = await startServer({ presenceGraceMs: 1000 });
+  // The grace period ends when the test fires its timer.
+  const timers = manualTimers();
+  const env = await startServer({ presenceGraceMs: 1000, timers });
   t.after(() => env.stop());
   const streamer = await login(env, 'streamer');
   const viewer = await login(env, 'viewer');
@@ -73,14 +75,18 @@ test('a dropped connection sets the user offline after the grace period; a quick
 
   // A reconnect inside the grace period keeps the user online.
   viewer.close();
+  await timers.armed();
   const again = await login(env, 'viewer');
   await again.join(41);
-  await settle(1200);
+  assert.equal(timers.pending(), 0, 'the return cancels the grace timer');
+  timers.fireAll();
   assert.equal((await streamer.http('GET', '/peers/41')).data.status, 'online');
 
   again.close();
+  await timers.armed();
   await streamer.join(41);
-  const offline = await streamer.waitFor('getStatusESR', 41, (p) => p.data.status === 'offline', 5000);
+  timers.fireAll();
+  const offline = await streamer.waitFor('getStatusESR', 41, (p) => p.data.status === 'offline');
   assert.equal(offline.payload.data.id, 41);
   assert.equal((await streamer.http('GET', '/peers/41')).data.status, 'offline');
 });

@@ -100,15 +100,25 @@ test('events for a user who has not joined the sender namespace yet are announce
 });
 
 test('held events are dropped and logged after the hold time', async (t) => {
-  const env = await startServer({ holdMs: 200 });
+  // The hold's clock is moved by hand, and the test sweeps.
+  let now = Date.now();
+  const env = await startServer({ holdMs: 200, clock: () => now });
   t.after(() => env.stop());
   const { streamer, viewer } = await threeUsers(env);
+  const holds = env.server.hub.holds;
   await viewer.join(7);
+  // Sent as a request that the server answers after the event, so it is held by then.
   viewer.emit(7, 'setDialerRSE', { dialer: {} });
-  await settle(1200);
+  await viewer.authorise(7);
+  assert.equal(holds.sendersFor(7).length, 1, 'held for the streamer');
+  now += 200;
+  holds.sweep();
+  assert.ok(!env.lines.some((l) => /held events expired and were dropped/.test(l)), 'exactly the hold time: kept');
+  now += 1;
+  holds.sweep();
   assert.ok(env.lines.some((l) => /held events expired and were dropped/.test(l)));
+  // Held events go out before the answer to the authorisation: none came.
   await streamer.join(41);
-  await settle(100);
   assert.equal(streamer.received('getDialerRSE').length, 0);
 });
 

@@ -39,7 +39,10 @@ bool startUntilRegistered(const QString &program)
     const QByteArray exec = "Exec=" + DesktopEntry::execArgument(program).toUtf8() + " %u\n";
     QElapsedTimer clock;
     clock.start();
-    while (!readAll(entryPath()).contains(exec) && clock.elapsed() < 15000)
+    // The entry is written first, the list of default applications after it: wait for both.
+    const QByteArray handler = "x-scheme-handler/mirava=mirava.desktop";
+    while (!(readAll(entryPath()).contains(exec) && readAll(mimeAppsPath()).contains(handler))
+           && clock.elapsed() < 15000)
         QTest::qWait(50);
     run.kill();
     for (const QString &line : run.logLines()) {
@@ -79,6 +82,8 @@ private slots:
         QVERIFY2(run.log().contains(QStringLiteral("] [debug] onCompleted arguments:") + host
                                     + QStringLiteral(" --quit --username=viewer two words mirava://auth/abc\n")),
                  qPrintable(run.log()));
+        // The program's version is the build's: the analytics sender names it to the collector.
+        QVERIFY2(run.log().contains(QStringLiteral("] [debug] onCompleted version:" MIRAVA_VERSION "\n")), qPrintable(run.log()));
         // The interface may read local files without the engine warning about it.
         QVERIFY2(run.log().contains(QStringLiteral("local file read:true\n")), qPrintable(run.log()));
         QVERIFY(!run.log().contains(QStringLiteral("QML_XHR_ALLOW_FILE_READ")));
@@ -142,8 +147,9 @@ private slots:
                                 "Name=Mirava\n"
                                 "Comment=Live video streaming\n"
                                 "Exec=%1 %u\n"
+                                "Icon=mirava\n"
                                 "Terminal=false\n"
-                                "Categories=AudioVideo;Network;\n"
+                                "Categories=AudioVideo;Video;\n"
                                 "MimeType=x-scheme-handler/mirava;\n").arg(DesktopEntry::execArgument(program)));
         QCOMPARE(QString::fromUtf8(readAll(mimeAppsPath())),
                  QStringLiteral("[Added Associations]\ntext/plain=editor.desktop;\n\n[Default Applications]\n"

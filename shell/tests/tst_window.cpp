@@ -3,10 +3,15 @@
 #include "cameralist.h"
 #include "window.h"
 
+#include <QCameraInfo>
 #include <QFile>
 #include <QFileOpenEvent>
 #include <QGuiApplication>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
 #include <QMetaMethod>
 #include <QQmlComponent>
 #include <QQmlContext>
@@ -105,6 +110,15 @@ private slots:
         QVERIFY(readAll(settingsFile()).contains("username=viewer"));
     }
 
+    // A program ended right after a change (SIGTERM, a crash) keeps it: the file has it
+    // while the bridge that wrote it still lives.
+    void settingOnDiskAtOnce()
+    {
+        Window window;
+        window.setSetting(QStringLiteral("is_firsttime"), QStringLiteral("seen-at-once"));
+        QVERIFY2(readAll(settingsFile()).contains("is_firsttime=seen-at-once"), readAll(settingsFile()).constData());
+    }
+
     // This test runs without a session bus: the store is unreachable.
     void passwordWithoutStore()
     {
@@ -148,17 +162,17 @@ private slots:
                    "    },\n"
                    "    {\n"
                    "        \"deviceId\": \"cámara\",\n"
-                   "        \"id\": \"63e16d617261\",\n"
+                   "        \"id\": \"63c3a16d617261\",\n"
                    "        \"label\": \"Cámara \\\"frontal\\\"\"\n"
                    "    },\n"
                    "    {\n"
                    "        \"deviceId\": \"/dev/video0\",\n"
-                   "        \"id\": \"2f6465762f766964656f30\",\n"
+                   "        \"id\": \"2f6465762f766964656f30-2\",\n"
                    "        \"label\": \"Integrated Camera: Integrated C\"\n"
                    "    },\n"
                    "    {\n"
                    "        \"deviceId\": \"カメラ\",\n"
-                   "        \"id\": \"3f3f3f\",\n"
+                   "        \"id\": \"e382abe383a1e383a9\",\n"
                    "        \"label\": \"\"\n"
                    "    }\n"
                    "]\n");
@@ -171,10 +185,56 @@ private slots:
         QCOMPARE(CameraList::toJson(cameras), json);
     }
 
+    // Names that the old Latin-1 ids folded together ("?" for every non-Latin letter).
+    void cameraIdsAreDistinct()
+    {
+        const QVector<CameraList::Camera> cameras{
+            {QStringLiteral("カメラ"), QString()}, {QStringLiteral("камера"), QString()},
+            {QStringLiteral("???"), QString()}, {QStringLiteral("カメラ"), QString()}};
+        const QJsonArray list = QJsonDocument::fromJson(CameraList::toJson(cameras).toUtf8()).array();
+        QSet<QString> ids;
+        for (const QJsonValue &camera : list)
+            ids.insert(camera.toObject().value(QStringLiteral("id")).toString());
+        QCOMPARE(ids.size(), cameras.size());
+        QCOMPARE(CameraList::toJson(cameras), CameraList::toJson(cameras));
+    }
+
+    void testCameraOnlyWithTheTestSources()
+    {
+        const QByteArray saved = qgetenv("MIRAVA_CAPTURE_SOURCE");
+        qunsetenv("MIRAVA_CAPTURE_SOURCE");
+        const auto has = [](const QVector<CameraList::Camera> &cameras) {
+            for (const CameraList::Camera &camera : cameras)
+                if (camera.deviceName == QLatin1String("test"))
+                    return true;
+            return false;
+        };
+        QVERIFY(!has(CameraList::available()));
+        qputenv("MIRAVA_CAPTURE_SOURCE", "test");
+        const QVector<CameraList::Camera> withTest = CameraList::available();
+        QVERIFY(has(withTest));
+        QCOMPARE(withTest.last().description, QStringLiteral("Test camera"));
+        if (saved.isNull())
+            qunsetenv("MIRAVA_CAPTURE_SOURCE");
+        else
+            qputenv("MIRAVA_CAPTURE_SOURCE", saved);
+    }
+
     void enumerateDevicesOfThisMachine()
     {
         Window window;
         QCOMPARE(window.enumerateDevices(), CameraList::toJson(CameraList::available()));
+    }
+
+    // The list read without the media framework names what the framework itself finds.
+    void camerasAsTheMediaFrameworkSeesThem()
+    {
+        QStringList ours, framework;
+        for (const CameraList::Camera &camera : CameraList::available())
+            ours << camera.deviceName + QLatin1Char('|') + camera.description;
+        for (const QCameraInfo &info : QCameraInfo::availableCameras())
+            framework << info.deviceName() + QLatin1Char('|') + info.description();
+        QCOMPARE(ours, framework);
     }
 
     void fileOpenFilter_data()

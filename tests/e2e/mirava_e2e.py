@@ -2,28 +2,54 @@
 a second instance handing over an address, and the server's record of what it heard."""
 import json
 import os
+import re
 import subprocess
 import time
 import urllib.request
 
 BIN = os.path.join(os.environ["MIRAVA_BIN_DIR"], "Mirava")
-SERVER = os.environ["MIRAVA_SERVER_URL"]
+# The server that tests/support/isolate started (SERVER), if any.
+SERVER = os.environ.get("MIRAVA_SERVER_URL", "")
 TMP = os.environ.get("MIRAVA_TEST_TMP", "/tmp")
+SOURCE = os.environ.get("MIRAVA_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
 
 
-def program_args(*extra):
-    return [BIN, "--url=" + SERVER, "--media_host=" + SERVER,
-            "--amplitude_url=" + SERVER + "/2/httpapi",
-            "--ga_collect_url=" + SERVER + "/mp/collect", *extra]
+def private_display():
+    """Starts an X server of the test's own and points DISPLAY at it. Other tests that
+    run alongside open windows on the shared display, which would cover the program's
+    window: grabs would read their pixels and clicks would land on them. Returns the
+    server's process, to be ended by the caller."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+                               "-nolisten", "tcp"], pass_fds=(write_end,),
+                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    number = b""
+    with os.fdopen(read_end, "rb") as announced:
+        while not number.endswith(b"\n"):
+            chunk = announced.read(1)
+            if not chunk:
+                server.kill()
+                raise AssertionError("Xvfb did not start")
+            number += chunk
+    os.environ["DISPLAY"] = ":" + number.decode().strip()
+    return server
+
+
+def program_args(*extra, server=None):
+    server = server or SERVER
+    return [BIN, "--url=" + server, "--media_host=" + server,
+            "--amplitude_url=" + server + "/2/httpapi",
+            "--ga_collect_url=" + server + "/mp/collect", *extra]
 
 
 class Program:
     """One running Mirava with its log in a file."""
 
-    def __init__(self, name, *extra, env=None):
+    def __init__(self, name, *extra, env=None, server=None):
         self.log_path = os.path.join(TMP, name + ".log")
         self.log = open(self.log_path, "w")
-        self.process = subprocess.Popen(program_args(*extra), stdout=self.log, stderr=subprocess.STDOUT,
+        self.process = subprocess.Popen(program_args(*extra, server=server), stdout=self.log, stderr=subprocess.STDOUT,
                                         env=dict(os.environ, **(env or {})))
 
     def text(self):
@@ -66,17 +92,45 @@ class Program:
         subprocess.run(["import", "-window", self.window(), path], check=True)
         return path
 
+    def looks(self, x, y, colour, name, slack=40):
+        """Whether the window's pixel at (x, y) has the colour now."""
+        seen = pixel(self.grab(os.path.join(TMP, name + ".png")), x, y)
+        return all(abs(a - b) <= slack for a, b in zip(seen, colour)), seen
+
     def shows(self, x, y, colour, name, timeout=10, slack=40):
         """Whether the window's pixel at (x, y) takes the colour within the timeout."""
         deadline = time.time() + timeout
         seen = None
         while time.time() < deadline:
-            seen = pixel(self.grab(os.path.join(TMP, name + ".png")), x, y)
-            if all(abs(a - b) <= slack for a, b in zip(seen, colour)):
+            matches, seen = self.looks(x, y, colour, name, slack)
+            if matches:
                 return True
             time.sleep(0.3)
         print("%s: pixel (%d, %d) is %s, not %s" % (name, x, y, seen, colour))
         return False
+
+    def click_until(self, x, y, taken, still_there, timeout=30, patience=3):
+        """Clicks at (x, y) until taken() holds. A page that is drawn may not take input
+        yet (a page transition still running on a loaded machine), so a click that shows
+        no effect within the patience, while still_there() says the target is still on
+        screen, is repeated. Returns the number of clicks."""
+        deadline = time.time() + timeout
+        clicks = 0
+        while time.time() < deadline:
+            self.click(x, y)
+            clicks += 1
+            waited = time.time() + patience
+            while time.time() < min(waited, deadline):
+                if taken():
+                    return clicks
+                time.sleep(0.1)
+            if taken():
+                return clicks
+            # One grab can catch the window between two frames: ask a few times.
+            if not any(still_there() for _ in range(3)):
+                break
+        raise AssertionError("%d clicks at (%d, %d) were not taken; log of %s:\n%s"
+                             % (clicks, x, y, self.log_path, self.text()[-4000:]))
 
     def stop(self):
         if self.process.poll() is None:
@@ -104,3 +158,67 @@ def http(method, path, body=None):
     with urllib.request.urlopen(request, timeout=10) as response:
         text = response.read().decode()
         return json.loads(text) if text else None
+
+
+class ReferenceServer:
+    """A reference server of the test's own, which can be killed and started again on the
+    same port and data folder (the one that isolate starts cannot)."""
+
+    def __init__(self, name, **env):
+        self.data = os.path.join(TMP, name)
+        self.log_path = self.data + ".log"
+        self.env = env
+        self.port = 0
+        self.process = None
+
+    def start(self, timeout=30):
+        os.makedirs(self.data, exist_ok=True)
+        log = open(self.log_path, "a")
+        env = dict(os.environ, HOST="127.0.0.1", PORT=str(self.port), DATA_DIR=self.data, **self.env)
+        start = os.path.getsize(self.log_path)
+        self.process = subprocess.Popen(["node", os.path.join(SOURCE, "server", "index.js")],
+                                        stdout=log, stderr=subprocess.STDOUT, env=env)
+        log.close()
+        deadline = time.time() + timeout
+        while time.time() < deadline and self.process.poll() is None:
+            with open(self.log_path, errors="replace") as f:
+                f.seek(start)
+                found = re.search(r"listening on http://127\.0\.0\.1:(\d+)", f.read())
+            if found:
+                self.port = int(found.group(1))
+                return self
+            time.sleep(0.1)
+        raise AssertionError("the reference server did not start:\n" + self.text()[-2000:])
+
+    def kill(self):
+        if self.process and self.process.poll() is None:
+            self.process.kill()
+            self.process.wait()
+
+    @property
+    def url(self):
+        return "http://127.0.0.1:%d" % self.port
+
+    def text(self):
+        with open(self.log_path, errors="replace") as f:
+            return f.read()
+
+    def http(self, method, path, body=None):
+        data = None if body is None else json.dumps(body).encode()
+        request = urllib.request.Request(self.url + path, data=data, method=method,
+                                         headers={"Content-Type": "application/json", "Accept": "application/json"})
+        with urllib.request.urlopen(request, timeout=10) as response:
+            text = response.read().decode()
+            return json.loads(text) if text else None
+
+    def wait_for_sink(self, event, match, timeout=20):
+        """The first recorded socket event of that name for which match(entry) holds."""
+        deadline = time.time() + timeout
+        heard = []
+        while time.time() < deadline:
+            heard = self.http("GET", "/_sink/socket?event=" + event)
+            for entry in heard:
+                if match(entry):
+                    return entry
+            time.sleep(0.2)
+        raise AssertionError("no matching %s in %s" % (event, heard))

@@ -9,10 +9,29 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from mirava_e2e import Program, http, program_args  # noqa: E402
+from mirava_e2e import Program, http, private_display, program_args  # noqa: E402
+
+display = None
+
+
+def setUpModule():
+    global display
+    display = private_display()
+
+
+def tearDownModule():
+    display.terminate()
+    display.wait(10)
 
 TEAL = (1, 168, 180)  # top of the introduction's gradient panel
+START = (248, 153, 66)  # the "Start now" button, left of its text
 
+
+def still_there(program):
+    shown, seen = program.looks(140, 630, START, "start-button")
+    if not shown:
+        print("the Start now button's pixel is %s" % (seen,))
+    return shown
 
 
 class FirstRun(unittest.TestCase):
@@ -25,7 +44,13 @@ class FirstRun(unittest.TestCase):
             self.assertTrue(first.shows(215, 20, TEAL, "introduction"), "the introduction shows")
             self.assertNotIn("Auth_Index_View.login:", first.text(), "no sign-in on the first run")
 
-            first.click(215, 630)  # "Start now"
+            # Wait for the button on screen, not for a log line; a click the page does not
+            # take yet is repeated while the introduction is still there.
+            self.assertTrue(first.shows(140, 630, START, "start-button"), "the Start now button shows")
+            clicks = first.click_until(215, 630, taken=lambda: "Auth_Index_View.render:" in first.text(),
+                                       still_there=lambda: still_there(first))
+            if clicks > 1:
+                print("Start now took %d clicks" % clicks)
             first.wait_for("Auth_Index_View.render: end")
             self.assertNotIn("Auth_Index_View.login:", first.text(), "Start now signs nobody in")
 

@@ -66,7 +66,7 @@ class TokenStart(unittest.TestCase):
         self.assertNotIn(token, log, "the token never reaches the log")
 
         log = self.run_until("restart", "Auth_Index_View.onSignedIn: end", *DEPLOYMENT)
-        self.assertNotIn("sign-in refused", log)
+        self.assertNotIn("Auth_Index_View.login: sign-in failed", log)
 
         sent = http("GET", "/_sink/auth")
         self.assertEqual(len(sent), 2, sent)

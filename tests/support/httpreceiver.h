@@ -41,7 +41,7 @@ public:
     int count() const { return m_requests.size(); }
     int connections() const { return m_connections; }
     const Request &request(int i) const { return m_requests.at(i); }
-    void queueStatus(int status) { m_statuses.enqueue(status); }
+    Q_INVOKABLE void queueStatus(int status) { m_statuses.enqueue(status); }
     // Silent: requests are recorded but never answered.
     void setSilent(bool silent) { m_silent = silent; }
     bool waitForRequests(int n, int timeoutMs = 5000);

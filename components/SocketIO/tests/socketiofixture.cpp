@@ -1,5 +1,7 @@
 // Puts the socket.io test server (the official server, libs/socketio/tests/server.js) in
-// the test's engine as `testServer`.
+// the test's engine as `testServer`, and the reference application server, started when a
+// test asks for it, as `referenceServer`.
+#include "referenceserver.h"
 #include "testserver.h"
 
 #include <QQmlContext>
@@ -11,4 +13,5 @@ void miravaQuickTestSetup(QQmlEngine *engine)
     if (!server->start())
         qFatal("the socket.io test server did not start");
     engine->rootContext()->setContextProperty(QStringLiteral("testServer"), server);
+    engine->rootContext()->setContextProperty(QStringLiteral("referenceServer"), new ReferenceServer(engine));
 }

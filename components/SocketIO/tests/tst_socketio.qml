@@ -15,12 +15,25 @@ TestCase {
 
     SocketIO {
         id: socketio
+        // Back within a few tenths of a second when the test server restarts.
+        reconnectionDelay: 100
+        reconnectionDelayMax: 400
         onMessageIO: {
             test.delivered.push(message);
             var model = test.models[message.nsp.substring(1)];
             if (model)
                 model.trigger(message.data[0], message.data[1]);
         }
+    }
+
+    // A bridge with a small incoming limit of its own, on a connection of its own.
+    property var boundedHeard: []
+    property var boundedLeft: []
+    SocketIO {
+        id: bounded
+        maxIncomingBytes: 100000
+        onMessageIO: test.boundedHeard.push(message)
+        onNamespaceLeft: test.boundedLeft.push(nsp)
     }
 
     function initTestCase() {
@@ -109,6 +122,7 @@ TestCase {
         compare(delivered[before].data[1], data.expected);
     }
 
+    // What is emitted before the namespace is authorised waits for the authorisation.
     function test_emit_values() {
         var m = peer("30", "s");
         m.connect();
@@ -118,14 +132,80 @@ TestCase {
         cycle.self = cycle;
         m.emit("setCycle", cycle);
         m.emit("setAfter", { ok: 1 });
-        tryVerify(function () { return serverEntries("event", "/30").length >= 4; }, 5000);
+        tryVerify(function () { return serverEntries("event", "/30").length >= 5; }, 5000);
         var events = serverEntries("event", "/30");
-        compare(events[0].event, "setHangupRSE");
-        compare(events[0].argsText, "[null]");
-        compare(events[1].argsText, '[{"b":1,"a":"é\\"","list":[true,null]}]');
-        compare(events[2].event, "setCycle");
-        compare(events[2].argsText, "[null]");
-        compare(events[3].argsText, '[{"ok":1}]');
+        compare(events[0].event, "setAuthSocket");
+        compare(events[1].event, "setHangupRSE");
+        compare(events[1].argsText, "[null]");
+        compare(events[2].argsText, '[{"b":1,"a":"é\\"","list":[true,null]}]');
+        compare(events[3].event, "setCycle");
+        compare(events[3].argsText, "[null]");
+        compare(events[4].argsText, '[{"ok":1}]');
+    }
+
+    // Without a join callback nobody authorises the namespace, so nothing is held.
+    function test_plain_namespace_is_not_held() {
+        socketio.connect(testServer.url()).of("/plain");
+        socketio.emit("/plain", "setX", { a: 1 });
+        tryVerify(function () { return serverEntries("event", "/plain").length === 1; }, 5000);
+        compare(serverEntries("event", "/plain")[0].argsText, '[{"a":1}]');
+    }
+
+    function eventsOn(nsp) {
+        return serverEntries("event", nsp).map(function (e) { return e.event + " " + e.argsText; });
+    }
+
+    // The server comes back with no memory of the namespace: it is joined and authorised
+    // again a second later, and what was emitted meanwhile, while the connection was down
+    // or between the join and its authorisation, follows the authorisation in order.
+    function test_every_join_is_authorised_before_what_waited() {
+        var m = peer("50", "sid-50");
+        var left = [];
+        var track = function (nsp) { if (nsp === "/50") left.push(nsp); };
+        socketio.namespaceLeft.connect(track);
+        m.connect();
+        m.emit("setSeq", { n: 0 });
+        tryVerify(function () { return eventsOn("/50").length === 2; }, 5000);
+        compare(eventsOn("/50"), ['setAuthSocket [{"connect.sid":"sid-50"}]', 'setSeq [{"n":0}]']);
+        testServer.kill();
+        tryVerify(function () { return left.length === 1; }, 5000);
+        m.emit("setSeq", { n: 1 });
+        m.emit("setSeq", { n: 2 });
+        verify(testServer.restart());
+        tryVerify(function () { return serverEntries("join", "/50").length === 1; }, 5000);
+        m.emit("setSeq", { n: 3 });
+        tryVerify(function () { return eventsOn("/50").length === 4; }, 5000);
+        compare(eventsOn("/50"), ['setAuthSocket [{"connect.sid":"sid-50"}]', 'setSeq [{"n":1}]',
+                                  'setSeq [{"n":2}]', 'setSeq [{"n":3}]']);
+        socketio.namespaceLeft.disconnect(track);
+    }
+
+    // Incoming events are weighed against the bridge's own limit, not the server's
+    // maxPayload (1 MB): 10 MB arrive on the default limit; above a limit of 100 000 bytes
+    // an event is dropped with a warning, and the connection stays.
+    function test_big_events_data() {
+        return [
+            { tag: "10 MB, default limit", bridge: socketio, heard: delivered, left: [], nsp: "/big", size: 10 * 1000 * 1000, arrives: true },
+            { tag: "under the bridge's limit", bridge: bounded, heard: boundedHeard, left: boundedLeft, nsp: "/b1", size: 90000, arrives: true },
+            { tag: "over the bridge's limit", bridge: bounded, heard: boundedHeard, left: boundedLeft, nsp: "/b2", size: 150000, arrives: false }
+        ];
+    }
+    function test_big_events(data) {
+        data.bridge.connect(testServer.url()).of(data.nsp, function (authorise) { authorise("setAuthSocket", {}); });
+        data.bridge.on(data.nsp, "getBig");
+        tryVerify(function () { return serverEntries("event", data.nsp).length === 1; }, 5000, "joined and authorised");
+        var before = data.heard.length;
+        var big = new Array(data.size + 1).join("x");
+        if (!data.arrives)
+            ignoreWarning(new RegExp("^socket\\.io: incoming message of \\d+ bytes dropped, above the limit of 100000$"));
+        testServer.command('{"cmd":"emit","nsp":"' + data.nsp + '","event":"getBig","args":["' + big + '"]}');
+        testServer.command('{"cmd":"emit","nsp":"' + data.nsp + '","event":"getBig","args":["after"]}');
+        tryVerify(function () { return data.heard.length > before && data.heard[data.heard.length - 1].data[1] === "after"; }, 20000);
+        compare(data.heard.length - before, data.arrives ? 2 : 1);
+        if (data.arrives)
+            compare(data.heard[before].data[1].length, data.size);
+        compare(data.left.length, 0, "the connection stayed");
+        compare(serverEntries("join", data.nsp).length, 1);
     }
 
     function test_disconnect_leaves_one_namespace() {

@@ -18,7 +18,9 @@ public:
 
     // port 0 picks a free one; the same port again after kill() restarts in place.
     bool start(int port = 0, const QStringList &extra = {});
-    void kill();
+    Q_INVOKABLE void kill();
+    // Starts again on the port it had (what it saw before is forgotten).
+    Q_INVOKABLE bool restart() { return start(m_port); }
     int port() const { return m_port; }
     Q_INVOKABLE QString url() const;
 

@@ -1,6 +1,7 @@
 // The client against the official socket.io server (server.js) on loopback.
 #include "recorder.h"
 #include "sioclient.h"
+#include "sioengine.h"
 #include "siojson.h"
 #include "testserver.h"
 
@@ -218,6 +219,107 @@ private slots:
         QTRY_COMPARE(rec.opened().size(), 3);
         QCOMPARE(m_server.entries("join", "/kicked").size(), 0);
         QCOMPARE(m_server.entries("join", "/a").size(), 1);
+    }
+
+    // A held namespace sends nothing after a join until it is authorised on that join:
+    // the authorisation goes first, then what waited, in order, on every join again. An
+    // authorisation while the namespace is not joined is dropped.
+    void heldNamespaceWaitsForItsAuthorisationOnEveryJoin()
+    {
+        SioClient client;
+        Recorder rec;
+        rec.attach(client);
+        client.setReconnectPolicy({-1, 100, 400, 0.5});
+        client.hold("/h");
+        client.authorise("/h", "auth", args(R"(["too early"])"));
+        client.emit("/h", "seq", {SioMessage::integer(0)});
+        client.connect(m_server.url());
+        QTRY_COMPARE(rec.opened(), QStringList{"/h"});
+        client.emit("/h", "seq", {SioMessage::integer(1)});
+        client.authorise("/h", "auth", args(R"(["first"])"));
+        client.emit("/h", "seq", {SioMessage::integer(2)});
+        QVERIFY(m_server.waitForCount("event", "/h", 4));
+        auto seen = [this] {
+            QStringList out;
+            for (const QJsonObject &e : m_server.entries("event", "/h"))
+                out << e.value("event").toString() + " " + argsJson(e);
+            return out;
+        };
+        QCOMPARE(seen(), (QStringList{"auth [\"first\"]", "seq [0]", "seq [1]", "seq [2]"}));
+
+        m_server.kill();
+        QTRY_COMPARE(rec.closed(), QStringList{"/h"});
+        client.emit("/h", "seq", {SioMessage::integer(3)});
+        QVERIFY(m_server.restart());
+        QTRY_COMPARE(rec.opened().size(), 2);
+        client.emit("/h", "seq", {SioMessage::integer(4)});
+        QVERIFY(m_server.waitForCount("join", "/h", 1));
+        client.authorise("/h", "auth", args(R"(["again"])"));
+        QVERIFY(m_server.waitForCount("event", "/h", 3));
+
+        QCOMPARE(seen(), (QStringList{"auth [\"again\"]", "seq [3]", "seq [4]"}));
+
+        client.leave("/h");
+        client.authorise("/h", "auth", args(R"(["late"])"));
+        client.emit("/other", "marker", {});
+        QVERIFY(m_server.waitForCount("event", "/other", 1));
+        QCOMPARE(m_server.entries("join", "/h").size(), 1);
+        QCOMPARE(m_server.entries("event", "/h").size(), 3);
+    }
+
+    // Before the first join the queue is bounded; that it overflows is said once, as a
+    // warning, and how much fell out is counted when the queue can send again.
+    void fullQueueWarnsOnce()
+    {
+        SioClient client;
+        const int extra = 3;
+        static QAtomicInt warnings;
+        static QtMessageHandler previous;
+        warnings = 0;
+        previous = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &context, const QString &text) {
+            if (type == QtWarningMsg && text.startsWith("socket.io: send queue of /f full"))
+                warnings.ref();
+            else
+                previous(type, context, text);
+        });
+        for (int i = 0; i < SioEngine::MaxQueued + extra; ++i)
+            client.emit("/f", "seq", {SioMessage::integer(i)});
+        QTest::ignoreMessage(QtDebugMsg, "socket.io: 3 events of /f were dropped from its full send queue");
+        client.connect(m_server.url()); // starts the engine's thread, where the calls waited in order
+        QVERIFY(m_server.waitForCount("event", "/f", SioEngine::MaxQueued, 30000));
+        qInstallMessageHandler(previous);
+        QCOMPARE(int(warnings), 1);
+        const QList<QJsonObject> events = m_server.entries("event", "/f");
+        QCOMPARE(events.first().value("args").toArray().at(0).toInt(), extra);
+        QCOMPARE(events.last().value("args").toArray().at(0).toInt(), SioEngine::MaxQueued + extra - 1);
+    }
+
+    // What the server sends is bounded by the client's own limit, not by the maxPayload
+    // of the handshake (what the server takes): a 10 MB event arrives; one above the
+    // client's limit is dropped with a warning and the connection stays.
+    void bigIncomingEvents()
+    {
+        SioClient client;
+        Recorder rec;
+        rec.attach(client);
+        client.on("/b", "big", rec.handler());
+        client.connect(m_server.url());
+        QTRY_COMPARE(rec.opened(), QStringList{"/b"});
+        const int tenMegabytes = 10 * 1000 * 1000;
+        m_server.command(QString(R"({"cmd":"emit","nsp":"/b","event":"big","args":["%1"]})").arg(QString(tenMegabytes, 'p')));
+        QTRY_COMPARE_WITH_TIMEOUT(rec.count(), 1, 20000);
+        QCOMPARE(int(rec.events().front().args.front()->toString().size()), tenMegabytes);
+
+        client.setMaxIncomingBytes(4 * 1000 * 1000);
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("^socket\\.io: incoming message of 5000\\d+ bytes dropped, above the limit of 4000000$"));
+        m_server.command(QString(R"({"cmd":"emit","nsp":"/b","event":"big","args":["%1"]})").arg(QString(5 * 1000 * 1000, 'q')));
+        m_server.command(R"({"cmd":"emit","nsp":"/b","event":"big","args":["small"]})");
+        QTRY_COMPARE_WITH_TIMEOUT(rec.count(), 2, 20000);
+        QCOMPARE(QString::fromStdString(rec.events().back().args.front()->toString()), QString("small"));
+        QVERIFY(rec.closed().isEmpty());
+        QCOMPARE(rec.opened().size(), 1);
+        QCOMPARE(m_server.entries("leave").size(), 0);
+        QCOMPARE(m_server.entries("join").size(), 1);
     }
 
     void destructionNeverHangs()

@@ -214,21 +214,53 @@ private slots:
         QVERIFY(client.isOpen());
     }
 
-    void oversizedFrameCostsOnlyAReconnect()
+    // The handshake's maxPayload is what the server takes, not what it sends: incoming
+    // events are weighed against the client's own limit. Over it an event is dropped with
+    // a warning and the connection kept; over twice it the server is broken and the
+    // connection is given up, so memory stays bounded.
+    void incomingLimitIsTheClientsOwn_data()
     {
-        ScriptedServer server;
+        QTest::addColumn<int>("limit"); // 0: the default
+        QTest::addColumn<int>("size");
+        QTest::addColumn<bool>("arrives");
+        QTest::addColumn<bool>("reconnects");
+        QTest::newRow("above the server's maxPayload") << 0 << 200000 << true << false;
+        QTest::newRow("at the limit") << 4096 << 4096 << true << false;
+        QTest::newRow("above the limit") << 4096 << 6000 << false << false;
+        QTest::newRow("above twice the limit") << 4096 << 9000 << false << true;
+    }
+    void incomingLimitIsTheClientsOwn()
+    {
+        QFETCH(int, limit);
+        QFETCH(int, size);
+        QFETCH(bool, arrives);
+        QFETCH(bool, reconnects);
+        ScriptedServer server; // maxPayload 1000
         SioClient client;
         Recorder rec;
         rec.attach(client);
         client.setReconnectPolicy({-1, 100, 200, 0.5});
+        if (limit)
+            client.setMaxIncomingBytes(limit);
+        client.on("/x", "big", rec.handler());
         client.on("/x", "good", rec.handler());
         client.connect(server.url());
         QTRY_COMPARE(rec.opened().size(), 1);
-        server.last()->sendTextMessage("42/x,[\"good\",\"" + QString(5000, 'z') + "\"]");
-        QTRY_COMPARE(server.sockets.size(), 2); // the client gave up that connection and came back
-        QTRY_COMPARE(rec.opened().size(), 2);
+        const QString head = QStringLiteral("42/x,[\"big\",\"");
+        const QString frame = head + QString(size - head.size() - 2, 'z') + QStringLiteral("\"]");
+        QCOMPARE(frame.size(), size);
+        if (!arrives && !reconnects)
+            QTest::ignoreMessage(QtWarningMsg, qPrintable(QString("socket.io: incoming message of %1 bytes dropped, above the limit of %2").arg(size).arg(limit)));
+        server.last()->sendTextMessage(frame);
+        if (reconnects)
+            QTRY_COMPARE(rec.opened().size(), 2); // the client gave up that connection and came back
         server.last()->sendTextMessage(R"(42/x,["good",1])");
-        QTRY_COMPARE(rec.count(), 1);
+        QTRY_VERIFY(!rec.events().empty() && rec.events().back().name == "good");
+        const std::vector<Recorder::Event> events = rec.events();
+        QCOMPARE(int(events.size()), arrives ? 2 : 1);
+        if (arrives)
+            QCOMPARE(int(events.front().args.front()->toString().size()), size - head.size() - 2);
+        QCOMPARE(server.sockets.size(), reconnects ? 2 : 1);
     }
 
     void silenceMeansADeadConnection()

@@ -3,6 +3,7 @@
 #include "rtcmediastream.h"
 #include "rtcpeerconnection.h"
 #include "rtcpeerconnectionplugininterface.h"
+#include "rtcpeerconnectionwrapperinterface.h"
 
 #include <QCoreApplication>
 #include <QtTest>
@@ -33,6 +34,10 @@ void TestMediaLeaks::repeatedOpenAndClose()
         auto *answerer = new RTCPeerConnection;
         QVERIFY2(offerer->pluginInterface(), "the backend is found");
         backend = offerer->pluginInterface();
+        // Unused streams go at once here, so the check below sees them freed.
+        backend->setProperty("streamGraceMs", 0);
+        // Someone else listening to a connection object does not keep it alive.
+        QSignalSpy listener(answerer->connectionObject(), &RTCPeerConnectionWrapperInterface::addStream);
         RTCMediaStream *local = nullptr;
         RTCMediaStream *remote = nullptr;
         connect(offerer, &RTCPeerConnection::addStream, this, [&](RTCMediaStream *s) { local = s; });
@@ -53,21 +58,15 @@ void TestMediaLeaks::repeatedOpenAndClose()
         QTRY_VERIFY(remote);
         QTRY_VERIFY_WITH_TIMEOUT(remote->property("frameCount").toInt() > 0, 10000);
 
-        offerer->close();
-        answerer->close();
         local->stop();
-        delete offerer;
+        delete offerer; // released without a close(): the backend closes it
         delete answerer;
-        int freed = 0;
-        QMetaObject::invokeMethod(backend, "collect", Q_RETURN_ARG(int, freed));
-        QCOMPARE(freed, 2);
-        QCOMPARE(live(backend, "GstPeerConnection"), 0);
+        // Connections, the capture and the received stream are all freed, with no poll.
+        QTRY_COMPARE(live(backend, "GstPeerConnection"), 0);
+        QTRY_COMPARE(live(backend, "GstLocalMediaStream"), 0);
+        QTRY_COMPARE(live(backend, "GstRemoteMediaStream"), 0);
         QCOMPARE(backend->property("livePipelines").toInt(), 0); // every pipeline finalised
     }
-    // Received streams outlive their connection for a grace period; let it pass here.
-    for (QObject *child : backend->children())
-        if (child->inherits("GstRemoteMediaStream") || child->inherits("GstLocalMediaStream"))
-            delete child;
 }
 
 int main(int argc, char **argv)

@@ -19,6 +19,7 @@
 #include <QtTest>
 
 #include <functional>
+#include <iterator>
 
 class TestMediaBridge : public QObject
 {
@@ -27,6 +28,7 @@ private slots:
     void initTestCase();
     void registrationAndOtherUri();
     void searchOrderFirstImplementationWins();
+    void searchLoadsOnlyTheBackendAndKeepsIt();
     void noBackendIsHarmless();
     void operationsAndSignalsCrossTheBoundary();
     void streamItemSourceRules();
@@ -107,9 +109,11 @@ void TestMediaBridge::registrationAndOtherUri()
     // The module also answers an import at 5.15 (the types stay at 1.0).
     QScopedPointer<QObject> later(create(engine, "import QtQuick 2.15\nimport RTCPeerConnection 5.15\nItem {}"));
     QVERIFY(later);
-    QQmlComponent elsewhere(&engine);
-    elsewhere.setData("import Elsewhere 1.0\nRTCPeerConnection {}", QUrl("qrc:/elsewhere.qml"));
-    QVERIFY(elsewhere.isError());
+    // Registered under its own name only.
+    for (const char *type : { "RTCPeerConnection", "RTCMediaStream" }) {
+        QVERIFY2(qmlTypeId("RTCPeerConnection", 1, 0, type) != -1, type);
+        QVERIFY2(qmlTypeId("Elsewhere", 1, 0, type) == -1, type);
+    }
 }
 
 void TestMediaBridge::searchOrderFirstImplementationWins()
@@ -134,6 +138,22 @@ void TestMediaBridge::searchOrderFirstImplementationWins()
     RTCPeerConnection real;
     QVERIFY(real.pluginInterface());
     QCOMPARE(real.pluginInterface()->metaObject()->className(), "GstWebRTCPlugin");
+}
+
+void TestMediaBridge::searchLoadsOnlyTheBackendAndKeepsIt()
+{
+    // Qt's media plugins are told apart by their metadata; none of them is loaded.
+    const QString qtMedia = QLibraryInfo::location(QLibraryInfo::PluginsPath) + "/mediaservice/libgstaudiodecoder.so";
+    const QString folder = pluginFolder("metadata", { qtMedia, fakeBackend() });
+    QCoreApplication::setLibraryPaths({ folder });
+    RTCPeerConnection first;
+    QVERIFY(first.pluginInterface());
+    QVERIFY2(!QPluginLoader(folder + "/mediaservice/libgstaudiodecoder.so").isLoaded(),
+             "a plugin of another interface is not loaded");
+    // The answer is kept while the folders stay the same: no rescan per connection.
+    QVERIFY(QFile::remove(folder + "/mediaservice/" + QFileInfo(fakeBackend()).fileName()));
+    RTCPeerConnection second;
+    QCOMPARE(second.pluginInterface(), first.pluginInterface());
 }
 
 void TestMediaBridge::noBackendIsHarmless()
@@ -172,11 +192,13 @@ void TestMediaBridge::operationsAndSignalsCrossTheBoundary()
     QScopedPointer<QObject> root(create(engine,
         "import QtQuick 2.15\nimport RTCPeerConnection 1.0\n"
         "RTCPeerConnection {\n"
+        "  iceServers: '[{\"urls\":\"stun:127.0.0.1:3478\"}]'\n"
         "  property var log: []\n"
         "  property var got: null\n"
         "  onLocalDescription: log.push('description ' + event)\n"
         "  onIceCandidate: log.push('candidate ' + event)\n"
         "  onAddStream: { got = stream; log.push('stream ' + stream.id) }\n"
+        "  onError: log.push('error ' + failure)\n"
         "  function run() {\n"
         "    getUserMedia('{\"audio\":true}'); createOffer(); createAnswer();\n"
         "    addIceCandidate('{\"candidate\":\"c\"}'); setRemoteDescription('{\"type\":\"answer\"}'); }\n"
@@ -191,14 +213,26 @@ void TestMediaBridge::operationsAndSignalsCrossTheBoundary()
     QObject *stream = root->property("got").value<QObject *>();
     QVERIFY(stream);
     QMetaObject::invokeMethod(root.data(), "addMediaStream", Q_ARG(QMediaObject *, qobject_cast<QMediaObject *>(stream)));
+    QMetaObject::invokeMethod(root.data(), "removeMediaStream", Q_ARG(QMediaObject *, qobject_cast<QMediaObject *>(stream)));
     QMetaObject::invokeMethod(root.data(), "close");
+    // A failure raised on the backend's thread reaches QML as the declared signal.
+    QTRY_COMPARE(root->property("log").toStringList().size(), 4);
+    QCOMPARE(root->property("log").toStringList().at(3),
+             QStringLiteral("error {\"operation\":\"close\",\"message\":\"fake\"}"));
 
     auto *core = root->findChild<RTCPeerConnection *>();
     QVERIFY(core);
-    QCOMPARE(core->connectionObject()->property("calls").toStringList(),
-             QStringList({ "getUserMedia {\"audio\":true}", "createOffer", "createAnswer",
+    QPointer<QObject> connection = core->connectionObject();
+    QCOMPARE(connection->property("calls").toStringList(),
+             QStringList({ "iceServers [{\"urls\":\"stun:127.0.0.1:3478\"}]",
+                           "getUserMedia {\"audio\":true}", "createOffer", "createAnswer",
                            "addIceCandidate {\"candidate\":\"c\"}", "setRemoteDescription {\"type\":\"answer\"}",
-                           "addMediaStream fake-stream", "close" }));
+                           "addMediaStream fake-stream", "removeMediaStream fake-stream", "close" }));
+    // Its owner gone, the connection object is handed back to the backend.
+    QVERIFY(!connection->property("released").toBool());
+    root.reset();
+    QVERIFY(connection);
+    QVERIFY(connection->property("released").toBool());
 }
 
 void TestMediaBridge::streamItemSourceRules()
@@ -299,27 +333,46 @@ void TestMediaBridge::badInputIsLoggedAndDropped()
     RTCPeerConnection connection;
     QSignalSpy streams(&connection, &RTCPeerConnection::addStream);
     QSignalSpy descriptions(&connection, &RTCPeerConnection::localDescription);
-    const struct { const char *log; std::function<void()> call; } cases[] = {
-        { "RTCPeerConnection.setRemoteDescription: not a session description", [&] { connection.setRemoteDescription("not json"); } },
-        { "RTCPeerConnection.setRemoteDescription: not a session description",
+    QSignalSpy errors(&connection, &RTCPeerConnection::error);
+    const struct { const char *log; const char *operation; std::function<void()> call; } cases[] = {
+        { "RTCPeerConnection.setRemoteDescription: not a session description", "setRemoteDescription",
+          [&] { connection.setRemoteDescription("not json"); } },
+        { "RTCPeerConnection.setRemoteDescription: not a session description", "setRemoteDescription",
           [&] { connection.setRemoteDescription("{\"type\":\"rollback\",\"sdp\":\"v=0\"}"); } },
-        { "RTCPeerConnection.setRemoteDescription: not a session description",
+        { "RTCPeerConnection.setRemoteDescription: not a session description", "setRemoteDescription",
           [&] { connection.setRemoteDescription("{\"type\":\"offer\",\"sdp\":42}"); } },
-        { "RTCPeerConnection.getUserMedia: constraints ask for nothing", [&] { connection.getUserMedia("{}"); } },
-        { "RTCPeerConnection.getUserMedia: constraints ask for nothing", [&] { connection.getUserMedia("[1"); } },
-        { "RTCPeerConnection.createAnswer: no remote offer", [&] { connection.createAnswer(); } },
-        { "RTCPeerConnection.addMediaStream: only local captures can be sent", [&] { connection.addMediaStream(nullptr); } },
+        { "RTCPeerConnection.getUserMedia: constraints ask for nothing", "getUserMedia", [&] { connection.getUserMedia("{}"); } },
+        { "RTCPeerConnection.getUserMedia: constraints ask for nothing", "getUserMedia", [&] { connection.getUserMedia("[1"); } },
+        { "RTCPeerConnection.createAnswer: no remote offer", "createAnswer", [&] { connection.createAnswer(); } },
+        { "RTCPeerConnection.addMediaStream: only local captures can be sent", "addMediaStream",
+          [&] { connection.addMediaStream(nullptr); } },
+        { "RTCPeerConnection.removeMediaStream: the stream is not sent on this connection", "removeMediaStream",
+          [&] { connection.removeMediaStream(nullptr); } },
     };
+    // Each failure is logged and reported, in order, as {operation, message}.
+    QStringList expected;
     for (const auto &c : cases) {
         QTest::ignoreMessage(QtDebugMsg, c.log);
         c.call();
+        expected << QString::fromLatin1(c.operation);
     }
+    QTRY_COMPARE(errors.count(), int(std::size(cases)));
+    QStringList reported;
+    for (const QList<QVariant> &e : qAsConst(errors)) {
+        const QJsonObject failure = QJsonDocument::fromJson(e.at(0).toString().toUtf8()).object();
+        QVERIFY(!failure.value("message").toString().isEmpty());
+        reported << failure.value("operation").toString();
+    }
+    QCOMPARE(reported, expected);
+    errors.clear();
     // A candidate that would smuggle lines into the SDP is refused once it is applied.
     connection.addIceCandidate("{\"candidate\":\"candidate:1 1 udp 1 1.2.3.4 5 typ host\\r\\na=evil\",\"sdpMLineIndex\":0}");
     QTest::ignoreMessage(QtDebugMsg, "RTCPeerConnection.addIceCandidate: not an ICE candidate");
     connection.setRemoteDescription(QStringLiteral("{\"type\":\"offer\",\"sdp\":\"v=0\\r\\no=- 1 0 IN IP4 0.0.0.0\\r\\n"
                                                    "s=-\\r\\nt=0 0\\r\\n\"}"));
-    QTest::qWait(200);
+    QTRY_COMPARE(errors.count(), 1);
+    QCOMPARE(QJsonDocument::fromJson(errors.at(0).at(0).toString().toUtf8()).object().value("operation").toString(),
+             QStringLiteral("addIceCandidate"));
     QCOMPARE(streams.count(), 0);
     // The connection still works afterwards.
     connection.close();

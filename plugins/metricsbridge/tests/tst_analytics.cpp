@@ -75,6 +75,8 @@ private slots:
     void retryAfterFailedPost_data();
     void retryAfterFailedPost();
     void expiry();
+    void backOffWhileTheCollectorFails();
+    void queueIsBounded();
     void logLinesKeepTheSecret();
     void metaObjectOrder_data();
     void metaObjectOrder();
@@ -259,6 +261,51 @@ void TestAnalytics::expiry()
     QVERIFY(m_receiver.request(before).body.contains("\"expiry_marker\""));
     QCOMPARE(worker->queueLength(), 0);
     worker->setClock([] { return QDateTime::currentDateTime(); });
+}
+
+// Each try after a failure waits twice as long as the one before, up to the ceiling;
+// the failure and the recovery are each logged once, whatever the number of tries.
+void TestAnalytics::backOffWhileTheCollectorFails()
+{
+    GAnalyticsWorker *worker = GAnalytics::instance()->worker();
+    worker->setMaxRetryDelay(160);
+    QList<int> delays; // the delay that led to each post, read as the post arrives
+    auto connection = connect(&m_receiver, &HttpReceiver::received, this, [&] { delays << worker->retryDelay(); });
+    for (int i = 0; i < 6; ++i)
+        m_receiver.queueStatus(503);
+    g_log.clear();
+    const int before = m_receiver.count();
+    m_item->logEvent("collector_down");
+    QVERIFY(m_receiver.waitForRequests(before + 7, 10000));
+    QTRY_COMPARE(worker->queueLength(), 0);
+    disconnect(connection);
+    QCOMPARE(delays, (QList<int> { 0, 20, 40, 80, 160, 160, 160 }));
+    QCOMPARE(worker->retryDelay(), 0);
+    QCOMPARE(g_log.filter("[Analytics] Error posting message: ").size(), 1);
+    QCOMPARE(g_log.filter("[Analytics] Collector unreachable").size(), 1);
+    QCOMPARE(g_log.filter("[Analytics] Collector reachable again").size(), 1);
+    for (int i = before; i < m_receiver.count(); ++i)
+        QCOMPARE(m_receiver.request(i).body, expectedBody(GAnalytics::instance()->clientId(), "collector_down"));
+    worker->setMaxRetryDelay(GAnalyticsWorker::defaultMaxRetryDelayMs);
+}
+
+void TestAnalytics::queueIsBounded()
+{
+    GAnalytics *ga = GAnalytics::instance();
+    ga->setEnabled(false);
+    ga->worker()->setMaxQueueLength(3);
+    g_log.clear();
+    for (const char *name : { "q1", "q2", "q3", "q4", "q5" })
+        m_item->logEvent(QLatin1String(name));
+    QCOMPARE(ga->worker()->queueLength(), 3);
+    QCOMPARE(g_log.filter("messages wait to be sent: the oldest are dropped").size(), 1);
+    const int before = m_receiver.count();
+    enable(config());
+    QVERIFY(m_receiver.waitForRequests(before + 3));
+    QTRY_COMPARE(ga->worker()->queueLength(), 0);
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(m_receiver.request(before + i).body, expectedBody(ga->clientId(), QStringLiteral("q%1").arg(i + 3)));
+    ga->worker()->setMaxQueueLength(GAnalyticsWorker::defaultMaxQueueLength);
 }
 
 void TestAnalytics::logLinesKeepTheSecret()

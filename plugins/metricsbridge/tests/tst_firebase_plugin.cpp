@@ -48,11 +48,12 @@ void TestFirebasePlugin::otherUriIsRefused()
     QVERIFY2(plugin, qPrintable(loader.errorString()));
     QTest::ignoreMessage(QtDebugMsg, "Unsupported URI given to load location QML plugin: Elsewhere");
     plugin->registerTypes("Elsewhere");
-
-    QQmlEngine engine;
-    QQmlComponent component(&engine);
-    component.setData("import Elsewhere 1.0\nFirebaseAuth {}", QUrl("qrc:/elsewhere.qml"));
-    QVERIFY(component.isError());
+    // Nothing may be registered under the other name (the import of the first test has
+    // registered them under their own).
+    for (const char *type : { "FirebaseAuth", "FirebaseMessaging", "FirebaseAnalytics" }) {
+        QVERIFY2(qmlTypeId("Firebase", 1, 0, type) != -1, type);
+        QVERIFY2(qmlTypeId("Elsewhere", 1, 0, type) == -1, type);
+    }
 }
 
 int main(int argc, char **argv)

@@ -55,7 +55,8 @@ private slots:
         QVERIFY(mo);
         const QList<QByteArray> expected = {
             "socketConnect(QString)", "socketDisconnect(QString)", "socketMessage(QString,QString,QString)",
-            "connect(QString)", "disconnect(QString)", "on(QString,QString)", "emit(QString,QString,QString)"};
+            "connect(QString)", "disconnect(QString)", "on(QString,QString)", "emit(QString,QString,QString)",
+            "holdUntilAuthorised(QString)", "authorise(QString,QString,QString)"};
         QCOMPARE(mo->methodCount() - mo->methodOffset(), expected.size());
         for (int i = 0; i < expected.size(); ++i) {
             const QMetaMethod m = mo->method(mo->methodOffset() + i);
@@ -63,6 +64,9 @@ private slots:
             QCOMPARE(m.methodType(), i < 3 ? QMetaMethod::Signal : QMetaMethod::Method);
         }
         QCOMPARE(QByteArray(mo->method(mo->methodOffset() + 2).parameterNames().join(',')), QByteArray("nsp,name,message"));
+        QCOMPARE(o->property("reconnectionDelay").toInt(), 5000);
+        QCOMPARE(o->property("reconnectionDelayMax").toInt(), 25000);
+        QCOMPARE(o->property("maxIncomingBytes").toInt(), 64 * 1024 * 1024);
         auto *item = qobject_cast<QQuickItem *>(o.get());
         QVERIFY(item && !item->flags().testFlag(QQuickItem::ItemHasContents));
         QTimer *timer = o->findChild<QTimer *>();

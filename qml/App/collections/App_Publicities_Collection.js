@@ -5,14 +5,16 @@ function (_, App_Base_Collection, App_Publicity_Model) {
         model: App_Publicity_Model,
         path: "/room/channel/publicities",
 
-        // Reads the list and prepares its first item, announced with "on.publicity".
+        // Reads the list and prepares its first item, announced with "on.publicity". An
+        // item whose media cannot be made local is announced with "on.publicity.failed".
         fetch: function (options) {
             var self = this;
             options = _.extend({}, options);
             options.success = function () {
                 var first = self.first();
                 if (first)
-                    first.load(function (item) { item.trigger("on.publicity", item); });
+                    first.load(function (item) { item.trigger("on.publicity", item); },
+                               function (item, reason) { item.trigger("on.publicity.failed", item, reason); });
             };
             return App_Base_Collection.prototype.fetch.call(this, options);
         },
@@ -23,7 +25,8 @@ function (_, App_Base_Collection, App_Publicity_Model) {
             var self = this;
             var index = this.indexOf(item);
             var next = (index === -1 || index === this.length - 1) ? this.first() : this.at(index + 1);
-            next.load(function (loaded) { self.trigger("on.publicity", loaded); });
+            next.load(function (loaded) { self.trigger("on.publicity", loaded); },
+                      function (failed, reason) { self.trigger("on.publicity.failed", failed, reason); });
         }
     });
 });

@@ -44,7 +44,26 @@ function (_, Backbone, $, Peers_Record_Collection, Lists_Models_Collection,
             if (window.analytics)
                 window.analytics.enable(JSON.stringify(this.toJSON()));
             this.info = new App_Info_Model({}, { appmodel: this });
+
+            // The script host's event logger gets what it needs from here, kept current.
+            this.on("change", this.shareEventContext, this);
+            this.listenTo(this.peers, "add remove reset change:supplier change:id change:country change:city",
+                          this.shareEventContext);
+            this.shareEventContext();
             console.log(this.TAG + ".initialize: end");
+        },
+
+        shareEventContext: function () {
+            if (!window.setEventContext)
+                return;
+            var own = this.peers.getSupplier();
+            window.setEventContext({
+                api_key: this.get("amplitude_api_key"),
+                url: this.get("amplitude_url"),
+                platform: this.get("os"),
+                device_id: this.get("ga_session_id"),
+                user: own ? { id: own.get("id"), country: own.get("country"), city: own.get("city") } : null
+            });
         },
 
         url: function () {

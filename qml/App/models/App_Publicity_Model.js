@@ -22,23 +22,41 @@ function (_, App_Base_Record, Attachment_Record_Model) {
             }, { appmodel: this.appmodel });
         },
 
-        load: function (callback) {
+        // Makes the media local and calls callback(item). A failure (no attachment, an
+        // answer other than 2xx, a file that cannot be stored) keeps nothing and calls
+        // failed(item, reason); a later load tries again.
+        load: function (callback, failed) {
             var self = this;
             if (this.source) {
                 callback(this);
                 return;
             }
-            if (!this.attachment.isNew())
+            if (this.loading)
                 return;
+            this.loading = true;
+            var fail = function (reason) {
+                self.loading = false;
+                console.log(self.TAG + ".load: item " + self.get("id") + ": " + reason);
+                if (failed)
+                    failed(self, reason);
+            };
+            var done = function () {
+                self.loading = false;
+                callback(self);
+            };
+            if (!this.attachment.isNew()) {
+                this.download(done, fail);
+                return;
+            }
             this.attachment.fetch({
-                success: function () { self.download(callback); },
-                error: function () {
-                    console.log(self.TAG + ".load: attachment of item " + self.get("id") + " not found");
+                success: function () { self.download(done, fail); },
+                error: function (model, response) {
+                    fail("attachment not found (" + (response && response.status) + ")");
                 }
             });
         },
 
-        download: function (callback) {
+        download: function (done, fail) {
             var self = this;
             var address = this.attachment.path();
             var request = new XMLHttpRequest();
@@ -46,13 +64,18 @@ function (_, App_Base_Record, Attachment_Record_Model) {
             request.onreadystatechange = function () {
                 if (request.readyState !== XMLHttpRequest.DONE)
                     return;
-                if (request.status < 200 || request.status >= 300)
-                    console.log(self.TAG + ".download: " + address + " answered " + request.status);
-                var file = new File();
-                var stored = file.write(request.response, "");
+                if (request.status < 200 || request.status >= 300) {
+                    fail(address + " answered " + request.status);
+                    return;
+                }
+                var stored = new File().write(request.response, "");
+                if (!stored || !stored.path) {
+                    fail("the media of " + address + " could not be stored");
+                    return;
+                }
                 self.set({ origin: address, path: "file:" + stored.path });
                 self.source = self.get("path");
-                callback(self);
+                done();
             };
             request.open("GET", address);
             request.send();

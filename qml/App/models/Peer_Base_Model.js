@@ -22,6 +22,8 @@ function (_, Backbone, App_Base_Record, Streams_Models_Collection, Chat_Message_
     return App_Base_Record.extend({
         TAG: "Peer_Base_Model",
         path: "/peers",
+        // How often an answer to a call looks again for the peer's connection.
+        REPLY_RETRY: 3000,
 
         initialize: function (attributes, options) {
             App_Base_Record.prototype.initialize.apply(this, arguments);
@@ -60,6 +62,8 @@ function (_, Backbone, App_Base_Record, Streams_Models_Collection, Chat_Message_
         },
 
         disconnect: function () {
+            this.left = true;
+            this.cancelReply();
             if (this.connection) {
                 this.connection.close();
                 this.connection.disconnect();
@@ -71,6 +75,8 @@ function (_, Backbone, App_Base_Record, Streams_Models_Collection, Chat_Message_
         // Leaves the namespace and closes the connections without touching the status:
         // used when the whole list is dropped at sign-out.
         release: function () {
+            this.left = true;
+            this.cancelReply();
             if (!this.connection)
                 return;
             this.connection.close();
@@ -85,13 +91,38 @@ function (_, Backbone, App_Base_Record, Streams_Models_Collection, Chat_Message_
             this.connection.setDialerRSE(attributes);
         },
 
+        // Sends our streams to this peer, waiting for its connection when it has none
+        // yet. The wait ends when the peer leaves, the session ends or we stop streaming.
         reply: function () {
             var self = this;
+            this.cancelReply();
+            if (this.left) {
+                console.log(this.TAG + ".reply: peer " + this.id + " has left, no offer");
+                return;
+            }
+            var own = this.appmodel && this.appmodel.peers && this.appmodel.peers.getSupplier();
+            if (!own || own.get("status") !== "stream") {
+                console.log(this.TAG + ".reply: not streaming any more, no offer for " + this.id);
+                return;
+            }
             if (this.connection) {
                 this.connection.setOfferESR();
                 return;
             }
-            _.delay(function () { self.reply(); }, 3000);
+            // A cleared timer may still fire once before it is gone: only the current one counts.
+            var timer = setTimeout(function () {
+                if (self.replyTimer !== timer)
+                    return;
+                self.replyTimer = null;
+                self.reply();
+            }, this.REPLY_RETRY);
+            this.replyTimer = timer;
+        },
+
+        cancelReply: function () {
+            if (this.replyTimer)
+                clearTimeout(this.replyTimer);
+            this.replyTimer = null;
         },
 
         offer: function () {

@@ -112,6 +112,14 @@ define(["underscore", "backbone", "socket.io"], function (_, Backbone, Socket_Io
                                       { peer: self.peer, stream: stream, appmodel: self.appmodel });
                 self.peer.set("status", "stream");
             };
+            // The peer stopped sending it (a renegotiation without it).
+            connection.onremovestream = function (stream) {
+                var record = self.peer.streams.get(stream.id);
+                if (record) {
+                    self.peer.streams.remove(record);
+                    record.stop();
+                }
+            };
             connection.onIceCandidate = function (candidate) { self.emit("setCandidateRSE", candidate); };
             connection.setRemoteDescription(event.data);
             this.answerWith(connection);
@@ -142,13 +150,18 @@ define(["underscore", "backbone", "socket.io"], function (_, Backbone, Socket_Io
             this.bufferCandidate("esr", candidate);
         },
 
+        // The engine timer behind the candidate batches; tests put a hand-driven one here.
+        schedule: function (callback, wait) {
+            return _.delay(callback, wait);
+        },
+
         bufferCandidate: function (direction, candidate) {
             var self = this;
             var buffer = this.candidates[direction];
             buffer.push(candidate);
             if (buffer.length > 1)
                 return;
-            _.delay(function () {
+            this.schedule(function () {
                 var batch = self.candidates[direction];
                 self.candidates[direction] = [];
                 var connection = self["connection" + direction];

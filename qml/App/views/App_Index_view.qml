@@ -62,10 +62,33 @@ ApplicationWindow {
         function onCallFromURL(result) {
             if (application.view)
                 application.view.onCallFromURL(result);
+            else
+                application.earlyAddresses.push(result);
         }
     }
 
-    Component.onCompleted: {
+    // The first frame shows the bare window; the script layer and every module load right
+    // after it, in their usual order. A window that is never exposed (started minimised)
+    // gets its script layer after a short wait all the same.
+    property bool scriptLayerStarted: false
+    property var earlyAddresses: []
+
+    Connections {
+        target: application
+        enabled: !application.scriptLayerStarted
+        function onAfterAnimating() { Qt.callLater(application.startScriptLayer); }
+    }
+
+    Timer {
+        interval: 500
+        running: !application.scriptLayerStarted
+        onTriggered: application.startScriptLayer()
+    }
+
+    function startScriptLayer() {
+        if (scriptLayerStarted)
+            return;
+        scriptLayerStarted = true;
         var window = DOM.window;
         window.c_window = c_window;
         window.socketio = socketio;
@@ -78,9 +101,16 @@ ApplicationWindow {
                        function ($, _, Backbone, App_Index_View) {
             _.extend(DOM.document, Backbone.Events);
             var config = _.extend({}, Config.config["App/views/App_Index_view"], getArguments());
+            socketio.reconnectionDelay = Number(config.socket_reconnection_delay);
+            socketio.reconnectionDelayMax = Number(config.socket_reconnection_delay_max);
+            socketio.maxIncomingBytes = Number(config.socket_max_incoming_bytes);
             application.view = new App_Index_View({}, config);
             application.view.model.set("ga_session_id", c_window.getSetting("ga_session_id"));
             application.view.render();
+            // Addresses handed over while the script layer was loading.
+            var addresses = application.earlyAddresses;
+            application.earlyAddresses = [];
+            addresses.forEach(function (url) { application.view.onCallFromURL(url); });
         }, function (error) {
             console.log("App_Index_view: Error: " + error);
         });

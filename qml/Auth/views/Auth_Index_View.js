@@ -25,7 +25,13 @@ function (_, App_Module_View, Auth_Record_Model) {
             this.page.appleVisible = this.appmodel.get("os") === "ios";
             window.stackView.push(this.page);
             this.page.progress.hide();
-            this.page.playVideo();
+            // The background video waits for the page to be seen: not behind an automatic
+            // sign-in that starts right after this render, which plays it only on failure.
+            var self = this;
+            _.defer(function () {
+                if (!self.signingIn && self.page)
+                    self.page.playVideo();
+            });
             console.log(this.TAG + ".render: end");
             return this;
         },
@@ -44,14 +50,45 @@ function (_, App_Module_View, Auth_Record_Model) {
             console.log(this.TAG + ".login:");
             var self = this;
             this.showProgress("auth.index.login");
+            this.setMessage("");
+            this.signingIn = true;
+            var tried = !!(this.model.get("username") || this.model.get("password")
+                           || this.appmodel.get("username") || this.appmodel.get("password"));
             this.model.save(_.pick(this.appmodel.toJSON(), SIGN_IN_SETTINGS), {
-                success: function () { self.onSignedIn(); },
-                error: function (model, response) {
-                    console.log(self.TAG + ".login: sign-in refused (" + response.status + " " + response.statusText + ")");
+                success: function () {
+                    self.signingIn = false;
+                    self.onSignedIn();
+                },
+                error: function (model, response, options) {
+                    self.signingIn = false;
+                    var message = self.failureMessage(response, options && options.textStatus, tried);
+                    console.log(self.TAG + ".login: sign-in failed (" + (response ? response.status : "") + "): " + message);
+                    self.setMessage(message);
                     self.hideProgress();
+                    if (self.page)
+                        self.page.playVideo();
                 }
             });
             console.log(this.TAG + ".login: end");
+        },
+
+        // Tells a server that cannot be reached or does not answer from one that refused
+        // the credentials. A refusal of nothing (no credentials stored yet) needs no words.
+        failureMessage: function (response, textStatus, tried) {
+            var status = response ? response.status : 0;
+            var url = this.appmodel.url();
+            if (textStatus === "timeout")
+                return this.t("auth.index.noanswer").replace("%1", url);
+            if (!status)
+                return this.t("auth.index.unreachable").replace("%1", url);
+            if (status === 401 || status === 403)
+                return tried ? this.t("auth.index.refused") : "";
+            return this.t("auth.index.failed").replace("%1", url).replace("%2", status);
+        },
+
+        setMessage: function (text) {
+            if (this.page)
+                this.page.message = text;
         },
 
         onSignedIn: function () {

@@ -1,6 +1,5 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import QtMultimedia 5.15
 import Firebase 1.0
 import FontAwesome 1.0
 import ProgressBar 1.0
@@ -17,18 +16,33 @@ Item {
     property alias auth: firebaseAuth
     property alias messaging: firebaseMessaging
     property alias phoneContainer: phoneContainer
+    // Why the last sign-in failed, in plain words; empty when there is nothing to say.
+    property string message: ""
     property var data_i18n: ({
         "auth.index.loading": qsTrId("auth.index.loading"),
-        "auth.index.login": qsTrId("auth.index.login")
+        "auth.index.login": qsTrId("auth.index.login"),
+        "auth.index.unreachable": qsTrId("auth.index.unreachable"),
+        "auth.index.noanswer": qsTrId("auth.index.noanswer"),
+        "auth.index.refused": qsTrId("auth.index.refused"),
+        "auth.index.failed": qsTrId("auth.index.failed")
     })
 
-    function playVideo() { video.play(); }
-    function stopVideo() { video.stop(); }
+    // The video (and the media framework behind it) exists only while it is wanted, so a
+    // sign-in that goes straight through never loads it.
+    property bool videoWanted: false
+    readonly property bool videoShows: videoLoader.item !== null && videoLoader.item.shows
+
+    function playVideo() {
+        videoWanted = true;
+        if (videoLoader.item)
+            videoLoader.item.play();
+    }
+    function stopVideo() { videoWanted = false; }
 
     FirebaseAuth {
         id: firebaseAuth
-        onDidSignIn: page.view.singIn(result)
-        onPhoneCodeSent: {
+        onDidSignIn: function (result) { page.view.singIn(result); }
+        onPhoneCodeSent: function (verification_id) {
             var phone = page.view.modals.phone;
             if (phone && phone.model)
                 phone.model.set("verification_id", verification_id);
@@ -37,23 +51,23 @@ Item {
 
     FirebaseMessaging {
         id: firebaseMessaging
-        onMessage: console.log("Auth_Index_View.onMessage: " + json)
+        onMessage: function (json) { console.log("Auth_Index_View.onMessage: " + json); }
     }
 
+    // White behind a playing video; dark when the video cannot play (no server, no media
+    // support), so that the white buttons and the agreement stay readable.
     Rectangle {
+        objectName: "background"
         anchors.fill: parent
-        color: "#ffffff"
+        color: page.videoShows ? "#ffffff" : "#1e2227"
     }
 
-    Video {
-        id: video
+    Loader {
+        id: videoLoader
         anchors.fill: parent
-        muted: true
-        autoLoad: true
-        autoPlay: true
-        loops: MediaPlayer.Infinite
-        fillMode: VideoOutput.PreserveAspectCrop
-        source: page.view ? page.view.appmodel.get("media_host") + "/media/background.mp4" : ""
+        active: page.videoWanted
+        source: "qrc:/Auth/views/Auth_Background_Video.qml"
+        onLoaded: item.source = page.view ? page.view.appmodel.get("media_host") + "/media/background.mp4" : ""
     }
 
     Image {
@@ -127,6 +141,31 @@ Item {
         }
     }
 
+    Rectangle {
+        objectName: "message"
+        width: 300
+        height: messageText.implicitHeight + 16
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: logo.bottom
+        anchors.topMargin: 10
+        radius: 7
+        color: "#b3261e"
+        visible: page.message !== ""
+
+        Text {
+            id: messageText
+            anchors.fill: parent
+            anchors.margins: 8
+            color: "#ffffff"
+            font.pixelSize: 13
+            wrapMode: Text.Wrap
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            textFormat: Text.PlainText
+            text: page.message
+        }
+    }
+
     Item {
         id: phoneContainer
         anchors.fill: parent
@@ -147,7 +186,7 @@ Item {
         textFormat: Text.StyledText
         linkColor: "#fcfcfc"
         text: qsTrId("auth.index.agree").replace(/%1/g, page.view ? page.view.appmodel.get("web_url") : "")
-        onLinkActivated: Qt.openUrlExternally(link)
+        onLinkActivated: function (link) { Qt.openUrlExternally(link); }
     }
 
     ProgressBar {

@@ -15,6 +15,6 @@ Field_Frame {
         id: line
         validator: RegularExpressionValidator { regularExpression: /^[\w.-]+@([\w-]+\.)+[\w-]{2,4}$/ }
         inputMethodHints: Qt.ImhEmailCharactersOnly
-        onReport: if (!disabled) page.view.change(text)
+        onReport: function (text) { if (!disabled) page.view.change(text); }
     }
 }

@@ -14,6 +14,6 @@ Field_Frame {
         id: line
         validator: RegularExpressionValidator { regularExpression: /^[0-9]+$/ }
         inputMethodHints: Qt.ImhDigitsOnly
-        onReport: page.view.change(text)
+        onReport: function (text) { page.view.change(text); }
     }
 }

@@ -12,6 +12,6 @@ Field_Frame {
 
     Field_Line_Input {
         id: line
-        onReport: page.view.change(text)
+        onReport: function (text) { page.view.change(text); }
     }
 }

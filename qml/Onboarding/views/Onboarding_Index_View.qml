@@ -12,6 +12,11 @@ Item {
     property alias content: content
     property alias swipe: swipe
 
+    function start() {
+        if (view)
+            view.start();
+    }
+
     Item {
         id: content
         anchors.fill: parent
@@ -80,7 +85,7 @@ Item {
 
             MouseArea {
                 anchors.fill: parent
-                onClicked: page.view.start()
+                onClicked: page.start()
             }
         }
     }

@@ -36,7 +36,8 @@ TestCase {
 
     function newAppModel(overrides) {
         var config = libs._.extend({}, Config.config["App/views/App_Index_view"],
-                                   { url: serverUrl, media_host: serverUrl, request_timeout: 5000 }, overrides || {});
+                                   { url: serverUrl, media_host: serverUrl, request_timeout: 5000,
+                                     amplitude_url: serverUrl + "/2/httpapi", res_id: 0 }, overrides || {});
         var root = new libs.App_Index_View({}, config);
         test.view = root;
         return root.model;
@@ -189,7 +190,8 @@ TestCase {
         compare(channel.messages.get(900).get("body"), "edited");
         test.view.onMessageIO({ nsp: "/999999", data: ["getMessageSR", { data: { id: 1 } }] });
         test.view.onMessageIO({ nsp: 7, data: null });
-        wait(300);
+        verify(appmodel.peers.pending["999999"], "the unknown peer is asked for");
+        tryVerify(function () { return !appmodel.peers.pending["999999"]; }, 5000, "the server answers");
         verify(!appmodel.peers.get(999999), "an unknown id is dropped");
         appmodel.peers.reset();
         auth.destroy();
@@ -236,6 +238,14 @@ TestCase {
         compare(bridge.settings.username, "viewer");
         verify(appmodel.modules.home && appmodel.modules.dialer && appmodel.modules.publicities,
                "Publicities, Home and Dialer open after sign-in");
+        // The model hands the event logger the signed-in user: events reach Amplitude as them.
+        var sunk = serverGet("/_sink/amplitude").body.length;
+        DOM.logEvent("AppModel_signed_in");
+        tryVerify(function () { return serverGet("/_sink/amplitude").body.length > sunk; }, 5000);
+        var event = JSON.parse(libs._.last(serverGet("/_sink/amplitude").body).body).events[0];
+        compare(event.event_type, "AppModel_signed_in");
+        compare(event.user_id, own.get("id"));
+        compare(event.device_id, appmodel.get("ga_session_id"));
 
         appmodel.peers.getModel({ id: 7 });
         tryVerify(function () { return appmodel.peers.get(7); }, 5000);

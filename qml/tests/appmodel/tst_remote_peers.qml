@@ -74,7 +74,7 @@ TestCase {
         // Authorisations of earlier tests would answer the waits below.
         compare(serverRequest("DELETE", "/_sink/socket").status, 204);
         var config = libs._.extend({}, Config.config["App/views/App_Index_view"],
-                                   { url: serverUrl, media_host: serverUrl, request_timeout: 5000 });
+                                   { url: serverUrl, media_host: serverUrl, request_timeout: 5000, res_id: 0 });
         test.view = new libs.App_Index_View({}, config);
         return test.view.model;
     }

@@ -80,19 +80,25 @@ TestCase {
         function applied(wrapper) {
             return wrapper.calls.filter(function (c) { return c[0] === "addIceCandidate"; }).map(function (c) { return c[1]; });
         }
+        // The batch timer is driven by hand: each armed delay waits here until it is fired.
+        var armed = [];
+        a.connection.schedule = function (callback, delay) { armed.push({ callback: callback, delay: delay }); };
         for (var i = 0; i < 10; ++i)
             a.connection.getCandidateESR(candidate(i));
-        wait(2500);
+        compare(armed.length, 1, "one delay for the whole batch");
+        compare(armed[0].delay, 3000);
         compare(applied(incomingA).length, 0, "nothing before the delay ends");
-        tryVerify(function () { return applied(incomingA).length === 10; }, 4000);
+        armed.shift().callback();
+        compare(applied(incomingA).length, 10);
         for (i = 0; i < 10; ++i)
             compare(applied(incomingA)[i], candidate(i).candidate, "in arrival order");
         compare(applied(incomingB).length, 0, "never applied to another peer's connection");
 
         a.connection.getCandidateESR(candidate(10));
-        wait(2500);
-        compare(applied(incomingA).length, 10, "a later candidate waits its own delay");
-        tryVerify(function () { return applied(incomingA).length === 11; }, 4000);
+        compare(armed.length, 1, "a later candidate waits its own delay");
+        compare(applied(incomingA).length, 10);
+        armed.shift().callback();
+        compare(applied(incomingA).length, 11);
         appmodel.peers.reset();
     }
 

@@ -99,17 +99,153 @@ TestCase {
         compare(read(), 5);
     }
 
-    function test_formdata_dispositions() {
-        var calls = [];
-        var form = Object.create(DOM.FormData.prototype);
-        form.item = { append: function (key, value, disposition) { calls.push([key, value, disposition]); } };
-        var file = Object.create(DOM.File.prototype);
-        file.path = "/tmp/picture.png";
-        file.name = "picture.png";
-        form.append("ufile", file);
+    // Real uploads through the Fields items: what arrives, and that the outcome reaches
+    // the caller.
+    function upload(form, status) {
+        var outcome = { done: false, failed: false, status: -1 };
+        if (status)
+            receiver.queueStatus(status);
+        form.submit(receiver.url + "/attachment", "POST", {
+            success: function () { outcome.done = true; },
+            error: function (code) { outcome.failed = true; outcome.status = code; }
+        });
+        tryVerify(function () { return outcome.done || outcome.failed; }, 5000);
+        return outcome;
+    }
+
+    function test_formdata_parts_and_outcomes() {
+        var picture = new DOM.File();
+        var written = picture.write("picture bytes", "");
+        verify(written.exists, "stored");
+        picture.read(written.path);
+        compare(picture.path, written.path);
+
+        var before = receiver.count;
+        var form = new DOM.FormData();
+        form.append("ufile", picture);
         form.append("name", "image");
-        compare(calls[0], ["ufile", "/tmp/picture.png", 'form-data; name="ufile"; filename="picture.png"']);
-        compare(calls[1], ["name", "image", 'form-data; name="name"']);
+        var sent = upload(form);
+        verify(sent.done && !sent.failed);
+        var parts = receiver.partsAt(before);
+        compare(parts.length, 2);
+        compare(parts[0].disposition, 'form-data; name="ufile"; filename="' + picture.name + '"');
+        compare(parts[0].body, "picture bytes");
+        compare(parts[1].disposition, 'form-data; name="name"');
+        compare(parts[1].body, "image");
+
+        var refused = new DOM.FormData();
+        refused.append("name", "image");
+        var failed = upload(refused, 500);
+        verify(failed.failed && !failed.done, "a 500 is a failure");
+        compare(failed.status, 500);
+        var again = { status: -1 };
+        refused.submit(receiver.url + "/attachment", "POST", { error: function (code) { again.status = code; } });
+        compare(again.status, 0, "a form is sent once; a second submit fails at once");
+    }
+
+    function test_file_and_form_items_are_freed() {
+        var rounds = 5;
+        for (var i = 0; i < rounds; ++i) {
+            var file = new DOM.File();
+            var stored = file.write("round " + i, "");
+            file.read(stored.path);
+            var form = new DOM.FormData();
+            form.append("ufile", file);
+            upload(form, i % 2 ? 500 : 0);
+        }
+        tryVerify(function () { return probe.liveChildren(test, "FieldsFormData") === 0; }, 3000,
+                  "no FormData item outlives its upload");
+        compare(probe.liveChildren(test, "FieldsFile"), 0, "no File item outlives its read or write");
+    }
+
+    function withModule(id) {
+        var loaded = null;
+        DOM.window.require([id], function (M) { loaded = M; });
+        verify(loaded, id);
+        return loaded;
+    }
+
+    function fakeAppModel(tz) {
+        var Backbone = libs.Backbone;
+        var own = new Backbone.Model({ id: 21, supplier: true, tz: tz });
+        return {
+            url: function () { return receiver.url; },
+            peers: { getSupplier: function () { return own; } }
+        };
+    }
+
+    function test_chat_dates_are_local_on_every_set() {
+        var Collection = withModule("App/collections/Chat_Message_Collection");
+        var appmodel = fakeAppModel("Europe/Madrid");
+        var messages = new Collection([], { appmodel: appmodel, peer: new libs.Backbone.Model({ id: 7 }) });
+        messages.addMessages({ id: 900, body: "hello", date: "2024-01-02 15:04:00" });
+        compare(messages.get(900).get("date"), "2024-01-02 16:04 PM", "at creation");
+        messages.addMessages([{ id: 900, body: "edited", date: "2024-01-02 15:05:00" }, { id: 901 }]);
+        compare(messages.get(900).get("body"), "edited");
+        compare(messages.get(900).get("date"), "2024-01-02 16:05 PM", "on a merge by id");
+        compare(messages.get(901).get("date"), null, "no date stays null");
+        messages.get(900).set("date", "2024-07-02 15:05:00");
+        compare(messages.get(900).get("date"), "2024-07-02 17:05 PM", "on a plain set (summer time)");
+        var message = messages.get(900);
+        message.set(message.toJSON());
+        compare(message.get("date"), "2024-07-02 17:05 PM", "its own local text is not converted twice");
+    }
+
+    function test_publicity_download_outcomes_data() {
+        return [
+            { tag: "stored", lookup: 200, download: 200, loaded: true },
+            { tag: "download refused", lookup: 200, download: 404, loaded: false },
+            { tag: "download server error", lookup: 200, download: 503, loaded: false },
+            { tag: "no attachment", lookup: 404, download: 0, loaded: false }
+        ];
+    }
+
+    function test_publicity_download_outcomes(data) {
+        var Publicity = withModule("App/models/App_Publicity_Model");
+        var item = new Publicity({ id: 4, partner: 7 }, { appmodel: fakeAppModel("UTC") });
+        receiver.setResponseBody('{"id":55,"name":"publicity.4"}');
+        receiver.queueStatus(data.lookup);
+        if (data.download)
+            receiver.queueStatus(data.download);
+        var outcome = { loaded: null, failed: null, calls: 0 };
+        var before = receiver.count;
+        var loadIt = function () {
+            item.load(function (loaded) { outcome.loaded = loaded; ++outcome.calls; },
+                      function (failed, reason) { outcome.failed = reason; ++outcome.calls; });
+        };
+        loadIt();
+        loadIt(); // while the first runs: no second download, no second answer
+        tryVerify(function () { return outcome.loaded !== null || outcome.failed !== null; }, 5000,
+                  "every load ends in one of its callbacks");
+        compare(outcome.calls, 1);
+        compare(receiver.count - before, data.download ? 2 : 1);
+        compare(outcome.loaded !== null, data.loaded);
+        compare(outcome.failed !== null, !data.loaded);
+        if (data.loaded) {
+            verify(item.source.indexOf("file:") === 0, item.source);
+            compare(item.get("path"), item.source);
+            var again = null;
+            item.load(function (loaded) { again = loaded; });
+            compare(again, item, "a loaded item answers at once");
+            compare(receiver.count - before, 2, "without a request");
+        } else {
+            compare(item.source, null, "nothing is kept as the media");
+            compare(item.get("path"), "");
+            // A later load tries again and can succeed.
+            receiver.queueStatus(200);
+            if (item.attachment.isNew())
+                receiver.queueStatus(200);
+            var retried = { loaded: null };
+            item.load(function (loaded) { retried.loaded = loaded; });
+            tryVerify(function () { return retried.loaded !== null; }, 5000);
+            verify(item.source.indexOf("file:") === 0);
+        }
+        receiver.setResponseBody("ok");
+    }
+
+    function test_bridge_forwarders_that_the_bridge_lacks() {
+        compare(DOM.window.getPhoto(null, "x"), "", "no photos are kept");
+        compare(DOM.window.open("file:///etc/passwd"), null, "only web addresses open");
     }
 
     function sinkEvents() {
@@ -126,22 +262,22 @@ TestCase {
     }
 
     function test_logEvent_amplitude_only_with_a_signed_in_user() {
-        var Backbone = libs.Backbone;
-        var model = new Backbone.Model({ amplitude_url: serverUrl + "/2/httpapi", amplitude_api_key: "0123456789abcdef0123456789abcdef",
-                                          os: "linux", ga_session_id: "3f1c2a34-0000-4000-8000-000000000001" });
-        model.peers = new Backbone.Collection();
-        test.view = { model: model };
+        var context = { api_key: "0123456789abcdef0123456789abcdef", url: serverUrl + "/2/httpapi", platform: "linux",
+                        device_id: "3f1c2a34-0000-4000-8000-000000000001", user: null };
+        DOM.window.setEventContext(context);
         analytics.events = [];
+        var before = sinkEvents().length;
 
         DOM.logEvent("page_view");
         compare(analytics.events, ["page_view"], "analytics hears every event");
-        wait(300);
-        compare(sinkEvents().length, 0, "no Amplitude post before sign-in");
 
-        model.peers.add({ id: 21, supplier: true, country: "ES", city: "Madrid" });
+        context.user = { id: 21, country: "ES", city: "Madrid" };
+        DOM.window.setEventContext(context);
         DOM.logEvent("Auth_Index_View_login");
-        tryVerify(function () { return sinkEvents().length === 1; }, 3000);
-        var posted = sinkEvents()[0];
+        tryVerify(function () { return sinkEvents().length >= before + 1; }, 3000);
+        var events = sinkEvents().slice(before);
+        compare(events.length, 1, "no Amplitude post before sign-in");
+        var posted = events[0];
         verify(posted.headers["content-type"].indexOf("application/json") === 0, posted.headers["content-type"]);
         compare(JSON.parse(posted.body), {
             api_key: "0123456789abcdef0123456789abcdef",
@@ -149,7 +285,7 @@ TestCase {
                        country: "ES", city: "Madrid", event_type: "Auth_Index_View_login" }]
         });
         compare(analytics.events, ["page_view", "Auth_Index_View_login"]);
-        test.view = null;
+        DOM.window.setEventContext(null);
     }
 
     function ajaxCase(url, timeout) {

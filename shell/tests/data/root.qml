@@ -23,6 +23,7 @@ Window {
     Component.onCompleted: {
         console.log("title:" + title);
         console.log("arguments:" + c_window.getArguments());
+        console.log("version:" + Qt.application.version);
         var request = new XMLHttpRequest();
         request.open("GET", Qt.resolvedUrl("root.qml"), false);
         request.send();

@@ -1,8 +1,15 @@
 #include "fakebackend.h"
 
+#include <QMediaObject>
 #include <QVariant>
 
 #include <thread>
+
+FakeConnection::FakeConnection(const QString &iceServers, QObject *parent)
+    : RTCPeerConnectionWrapperInterface(parent)
+{
+    m_calls << QStringLiteral("iceServers ") + iceServers;
+}
 
 void FakeConnection::createOffer()
 {
@@ -26,4 +33,16 @@ void FakeConnection::getUserMedia(const QString &constraints)
 void FakeConnection::addMediaStream(QMediaObject *stream)
 {
     m_calls << QStringLiteral("addMediaStream ") + (stream ? stream->property("id").toString() : QStringLiteral("null"));
+}
+
+void FakeConnection::removeMediaStream(QMediaObject *stream)
+{
+    m_calls << QStringLiteral("removeMediaStream ") + (stream ? stream->property("id").toString() : QStringLiteral("null"));
+}
+
+// A failure raised on a foreign thread, as GStreamer would.
+void FakeConnection::close()
+{
+    m_calls << QStringLiteral("close");
+    std::thread([this] { emit error(QStringLiteral("{\"operation\":\"close\",\"message\":\"fake\"}")); }).join();
 }

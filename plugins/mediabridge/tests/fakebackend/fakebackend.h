@@ -5,6 +5,7 @@
 #include "rtcpeerconnectionwrapperinterface.h"
 
 #include <QStringList>
+#include <QVariant>
 
 // A second backend for the search-order and boundary tests: it records what reaches it
 // (the `calls` property) and answers with signals, some from a thread of its own.
@@ -26,9 +27,6 @@ public:
     void stopRecord() override {}
     Q_INVOKABLE void emitLevel(const QString &json) { emit audioVisualizer(json); }
 
-signals:
-    void audioVisualizer(QString json);
-
 private:
     int m_starts = 0;
     int m_stops = 0;
@@ -39,19 +37,15 @@ class FakeConnection : public RTCPeerConnectionWrapperInterface
     Q_OBJECT
     Q_PROPERTY(QStringList calls MEMBER m_calls)
 public:
-    using RTCPeerConnectionWrapperInterface::RTCPeerConnectionWrapperInterface;
-    void close() override { m_calls << QStringLiteral("close"); }
+    FakeConnection(const QString &iceServers, QObject *parent);
+    void close() override;
     void createOffer() override;
     void createAnswer() override;
     void getUserMedia(const QString &constraints) override;
     void addMediaStream(QMediaObject *stream) override;
     void addIceCandidate(const QString &candidate) override { m_calls << QStringLiteral("addIceCandidate ") + candidate; }
     void setRemoteDescription(const QString &description) override { m_calls << QStringLiteral("setRemoteDescription ") + description; }
-
-signals:
-    void addStream(RTCMediaStream *stream);
-    void localDescription(QString description);
-    void iceCandidate(QString candidate);
+    void removeMediaStream(QMediaObject *stream) override;
 
 private:
     QStringList m_calls;
@@ -63,5 +57,13 @@ class FakeBackend : public RTCPeerConnectionPluginInterface
     Q_PLUGIN_METADATA(IID "com.mirava.RTCPeerConnectionPluginInterface/1.0")
     Q_INTERFACES(RTCPeerConnectionPluginInterface)
 public:
-    RTCPeerConnectionWrapperInterface *createPeerConnection() override { return new FakeConnection(this); }
+    RTCPeerConnectionWrapperInterface *createPeerConnection(const QString &iceServers) override
+    {
+        return new FakeConnection(iceServers, this);
+    }
+    // Kept, so a test can read what reached a connection after its owner went away.
+    void releasePeerConnection(RTCPeerConnectionWrapperInterface *connection) override
+    {
+        connection->setProperty("released", true);
+    }
 };

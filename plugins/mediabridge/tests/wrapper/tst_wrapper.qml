@@ -47,7 +47,8 @@ TestCase {
         compare(JSON.parse(pc.el.iceServers), servers, "the backend reads the list from the object");
         compare(pc.onaddstream, null);
         compare(pc.onIceCandidate, null);
-        verify(typeof pc.removeStream === "undefined" && typeof pc.addTrack === "undefined");
+        compare(typeof pc.removeStream, "function");
+        verify(typeof pc.addTrack === "undefined");
         pc.close();
         compare(pc.el, null);
     }
@@ -103,5 +104,61 @@ TestCase {
         second[0].stop();
         second[1].stop();
         pc.close();
+    }
+
+    // A capture the backend cannot make reaches the error callback, not silence.
+    function test_4_failed_capture_reaches_error() {
+        var pc = new wrapperClass({ iceServers: [] });
+        var streams = [], errors = [], heard = [];
+        pc.onerror = function (failure) { heard.push(failure.operation); };
+        pc.getUserMedia({ audio: false, video: false }, function (s) { streams.push(s); },
+                        function (failure) { errors.push(failure); });
+        tryVerify(function () { return errors.length === 1; }, 5000, "the error callback is called");
+        compare(errors[0].operation, "getUserMedia");
+        verify(errors[0].message.length > 0);
+        compare(heard, ["getUserMedia"]);
+        compare(streams.length, 0);
+        pc.close();
+    }
+
+    // One of two sent streams removed and renegotiated: the receiver hears "remove" for it
+    // and its pictures stop while the other stream's go on.
+    function test_5_remove_stream_renegotiates() {
+        var a = new wrapperClass({ iceServers: [] });
+        var b = new wrapperClass({ iceServers: [] });
+        var locals = [], remotes = [], removed = [];
+        a.onIceCandidate = function (c) { b.addIceCandidate(c); };
+        b.onIceCandidate = function (c) { a.addIceCandidate(c); };
+        a.onLocalDescription = function (d) { b.setRemoteDescription(d); b.createAnswer(); };
+        b.onLocalDescription = function (d) { a.setRemoteDescription(d); };
+        b.onaddstream = function (s) { remotes.push(s); };
+        b.onremovestream = function (s) { removed.push(s.id); };
+        var fast = constraints();
+        fast.video.mandatory.maxFrameRate = 15;
+        fast.audio = false;
+        a.getUserMedia(fast, function (s) { locals.push(s); });
+        tryVerify(function () { return locals.length === 1; }, 5000);
+        a.getUserMedia(fast, function (s) { locals.push(s); });
+        tryVerify(function () { return locals.length === 2; }, 5000);
+        a.addStream(locals[0]);
+        a.addStream(locals[1]);
+        a.createOffer();
+        tryVerify(function () { return remotes.length === 2; }, 5000);
+        tryVerify(function () { return remotes[0].frameCount > 2 && remotes[1].frameCount > 2; }, 10000, "both play");
+
+        a.removeStream(locals[0]);
+        a.createOffer();
+        tryVerify(function () { return removed.length === 1; }, 5000, "the receiver hears the removal");
+        compare(removed[0], locals[0].id);
+        var gone = remotes[0].id === locals[0].id ? remotes[0] : remotes[1];
+        var kept = gone === remotes[0] ? remotes[1] : remotes[0];
+        var stopped = gone.frameCount, going = kept.frameCount;
+        tryVerify(function () { return kept.frameCount > going + 5; }, 10000, "the other stream keeps playing");
+        compare(gone.frameCount, stopped, "the removed stream shows nothing more");
+        verify(locals[0].frameCount > 0, "the capture itself still runs (it was only removed)");
+        a.close();
+        b.close();
+        locals[0].stop();
+        locals[1].stop();
     }
 }

@@ -7,9 +7,9 @@
 
 class QMediaService;
 
-// One media stream of the backend. Concrete classes also declare the signal
-// audioVisualizer(QString), an invokable hasMediaSource and a readable property `id`;
-// a QML VideoOutput shows them through their writable `videoSurface` property.
+// One media stream of the backend. Concrete classes also declare an invokable
+// hasMediaSource and a readable property `id`; a QML VideoOutput shows them through their
+// writable `videoSurface` property.
 class MIRAVA_RTC_EXPORT RTCMediaStream : public QMediaObject
 {
     Q_OBJECT
@@ -24,4 +24,8 @@ public:
     virtual bool hasMediaSource() = 0;
     virtual void initRecord(const QString &json) = 0;
     virtual void stopRecord() = 0;
+
+signals:
+    // The current sound level: {"decibels": 0..1, ...}, raised on any thread.
+    void audioVisualizer(QString json);
 };

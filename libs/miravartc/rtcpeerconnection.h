@@ -1,6 +1,7 @@
 #pragma once
 
 #include "rtcexport.h"
+#include "rtcpeerconnectionplugininterface.h"
 
 #include <QObject>
 #include <QPointer>
@@ -8,16 +9,18 @@
 
 class QMediaObject;
 class RTCMediaStream;
-class RTCPeerConnectionPluginInterface;
 class RTCPeerConnectionWrapperInterface;
 
 // One WebRTC peer connection: finds the backend and forwards every operation to the
-// connection object the backend creates for it. Without a backend every slot does nothing.
+// connection object the backend creates for it, which it hands back when destroyed.
+// Without a backend every slot does nothing.
 class MIRAVA_RTC_EXPORT RTCPeerConnection : public QObject
 {
     Q_OBJECT
 public:
     explicit RTCPeerConnection(QObject *parent = nullptr);
+    // `iceServers`: the browser's ICE server list as JSON text.
+    explicit RTCPeerConnection(const QString &iceServers, QObject *parent = nullptr);
     ~RTCPeerConnection() override;
 
     RTCPeerConnectionPluginInterface *pluginInterface() const { return m_pluginInterface; }
@@ -30,6 +33,8 @@ signals:
     void iceCandidate(QString event);
     void localDescription(QString event);
     void addStream(RTCMediaStream *stream);
+    void removeStream(RTCMediaStream *stream);
+    void error(QString failure);
 
 public slots:
     void close();
@@ -39,11 +44,10 @@ public slots:
     void addMediaStream(QMediaObject *stream);
     void addIceCandidate(QString iceCandidate);
     void setRemoteDescription(QString remoteDescription);
+    void removeMediaStream(QMediaObject *stream);
 
 private:
-    static RTCPeerConnectionPluginInterface *findBackend();
-
-    RTCPeerConnectionPluginInterface *m_pluginInterface = nullptr;
-    // Guarded: the backend decides when a connection object goes away.
+    QPointer<RTCPeerConnectionPluginInterface> m_pluginInterface;
+    // Guarded: the backend decides when a released connection object goes away.
     QPointer<RTCPeerConnectionWrapperInterface> m_connection;
 };

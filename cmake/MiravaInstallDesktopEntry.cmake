@@ -1,0 +1,21 @@
+# Install-time step: the desktop entry with the installed program's final path in Exec
+# (quoted and escaped as the desktop entry rules ask when the path needs it).
+set(program "${CMAKE_INSTALL_PREFIX}/${MIRAVA_BINDIR}/Mirava")
+set(quote FALSE)
+foreach(c " " "\t" "\"" "'" "\\" ">" "<" "~" "|" "&" ";" "$" "*" "?" "#" "(" ")" "`")
+  string(FIND "${program}" "${c}" at)
+  if(NOT at EQUAL -1)
+    set(quote TRUE)
+  endif()
+endforeach()
+string(REPLACE "\\" "\\\\\\\\" program "${program}")
+if(quote)
+  foreach(c "\"" "`" "$")
+    string(REPLACE "${c}" "\\\\${c}" program "${program}")
+  endforeach()
+  set(program "\"${program}\"")
+endif()
+string(REPLACE "%" "%%" program "${program}")
+configure_file("${MIRAVA_DESKTOP_TEMPLATE}" "${MIRAVA_DESKTOP_OUTPUT}" @ONLY)
+file(INSTALL DESTINATION "${CMAKE_INSTALL_PREFIX}/${MIRAVA_DATADIR}/applications"
+     TYPE FILE FILES "${MIRAVA_DESKTOP_OUTPUT}")

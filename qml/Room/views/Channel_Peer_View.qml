@@ -1,0 +1,200 @@
+import QtQuick 2.15
+import QtGraphicalEffects 1.15
+import FontAwesome 1.0
+
+// One peer's floating tile: picture, streams, and the badge bar. Dragged by the user;
+// one tap selects (after the double-tap window), a double tap enlarges.
+Rectangle {
+    id: channel_peer_view
+    width: 150
+    height: 150
+    radius: 10
+    color: "#1f2c3355"
+    border.color: "#1f1f1f33"
+    Drag.active: tapArea.drag.active
+
+    property var view: null
+    property alias chats: chats
+    property alias likes: likes
+    property alias streams: streamsBadge
+    property alias picture: picture
+    property alias controls: controls
+    property alias scaleanimator: scaleanimator
+    property alias channel_streams_view: channel_streams_view
+    property alias tapTimer: tapTimer
+
+    function render() {
+        if (!view)
+            return;
+        var place = view.placement();
+        x = place.x;
+        y = place.y;
+        tapTimer.interval = view.TAP_DELAY;
+    }
+
+    function animateScale(from, to) {
+        scaleanimator.stop();
+        scaleanimator.from = from;
+        scaleanimator.to = to;
+        scaleanimator.start();
+    }
+
+    MouseArea {
+        id: tapArea
+        anchors.fill: parent
+        drag.target: channel_peer_view
+        onClicked: {
+            if (tapTimer.running) {
+                tapTimer.stop();
+                channel_peer_view.view.tapHandler();
+            } else {
+                tapTimer.restart();
+            }
+        }
+        Timer {
+            id: tapTimer
+            interval: 200
+            repeat: false
+            onTriggered: channel_peer_view.view.select()
+        }
+    }
+
+    Item {
+        anchors.fill: parent
+        anchors.margins: 1
+        Image {
+            id: picture
+            anchors.fill: parent
+            source: "qrc:/item_480x480.png"
+            fillMode: Image.PreserveAspectCrop
+            visible: false
+        }
+        Rectangle {
+            id: pictureMask
+            anchors.fill: parent
+            radius: 8
+            visible: false
+        }
+        OpacityMask {
+            anchors.fill: parent
+            source: picture
+            maskSource: pictureMask
+        }
+    }
+
+    Item {
+        id: channel_streams_view
+        anchors.fill: parent
+    }
+
+    ScaleAnimator {
+        id: scaleanimator
+        target: channel_peer_view
+        duration: 300
+    }
+
+    Item {
+        id: controls
+        height: 20
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 5
+
+        Rectangle {
+            anchors.fill: parent
+            color: "#484848"
+            radius: 7
+            opacity: 0.5
+        }
+
+        Item {
+            id: chats
+            objectName: "chats"
+            width: 28
+            height: 18
+            x: 3
+            anchors.verticalCenter: parent.verticalCenter
+            visible: false
+            property alias message: chatCount
+            Text {
+                anchors.centerIn: parent
+                text: "\uf075"
+                font.family: FontAwesome.fontFamily
+                font.pointSize: 18
+                color: "#05a884"
+                textFormat: Text.PlainText
+            }
+            Text {
+                id: chatCount
+                anchors.centerIn: parent
+                text: "0"
+                font.bold: true
+                font.pointSize: 12
+                color: "#ffffff"
+                textFormat: Text.PlainText
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: channel_peer_view.view.chat()
+            }
+        }
+
+        Item {
+            id: likes
+            objectName: "likes"
+            width: 70
+            height: 20
+            anchors.centerIn: parent
+            property alias value: likesText
+            Text {
+                id: likesText
+                anchors.centerIn: parent
+                text: "\uf004 0"
+                color: "#ffffff"
+                font.family: FontAwesome.fontFamily
+                font.pointSize: 15
+                textFormat: Text.PlainText
+            }
+            MouseArea {
+                anchors.fill: parent
+                onPressed: likesText.color = "#db0a0a"
+                onReleased: likesText.color = "#ffffff"
+                onCanceled: likesText.color = "#ffffff"
+                onClicked: channel_peer_view.view.like()
+            }
+        }
+
+        Item {
+            id: streamsBadge
+            objectName: "streams"
+            width: 28
+            height: 18
+            anchors.right: parent.right
+            anchors.rightMargin: 5
+            anchors.verticalCenter: parent.verticalCenter
+            property alias info: streamCount
+            Text {
+                anchors.centerIn: parent
+                text: "\uf03d"
+                font.family: FontAwesome.fontFamily
+                font.pointSize: 18
+                color: "#05a884"
+                textFormat: Text.PlainText
+            }
+            Text {
+                id: streamCount
+                anchors.centerIn: parent
+                text: "0"
+                font.bold: true
+                font.pointSize: 12
+                color: "#ffffff"
+                textFormat: Text.PlainText
+            }
+            MouseArea {
+                anchors.fill: parent
+                onClicked: channel_peer_view.view.streams.next()
+            }
+        }
+    }
+}

@@ -1,0 +1,72 @@
+import QtQuick 2.15
+import QtMultimedia 5.15
+
+// The main area: the placeholder, a promotional picture or looping video, or a peer's
+// live picture drawn from its tile's video output; the reaction layer lies over them.
+Item {
+    id: channel_publicities_view
+    anchors.fill: parent
+
+    property var view: null
+    property alias image: image
+    property alias promo: promo
+    property alias stream: stream
+    property alias room_animation_space: room_animation_space
+    property alias room_emitter_heart: room_emitter_heart
+    property alias room_emitter_banner: room_emitter_banner
+
+    function render() {
+        var os = view ? view.appmodel.get("os") : "";
+        if (os === "ios" || os === "android")
+            stream.samples = 2;
+    }
+
+    Rectangle {
+        id: room_animation_space
+        anchors.fill: parent
+        color: "#000000"
+
+        Image {
+            width: 150
+            height: 150
+            anchors.centerIn: parent
+            source: "qrc:/item_480x480.png"
+        }
+
+        ShaderEffectSource {
+            id: stream
+            objectName: "mirror"
+            anchors.fill: parent
+            visible: false
+            wrapMode: ShaderEffectSource.ClampToEdge
+            function setSource(source) { sourceItem = source ? source : null; }
+        }
+
+        Video {
+            id: promo
+            anchors.fill: parent
+            muted: true
+            autoPlay: true
+            autoLoad: true
+            visible: true
+            loops: MediaPlayer.Infinite
+            fillMode: VideoOutput.PreserveAspectCrop
+            function setSource(value) { source = value ? value : ""; }
+        }
+
+        Image {
+            id: image
+            anchors.fill: parent
+            visible: false
+            fillMode: Image.PreserveAspectCrop
+            function setSource(value) { source = value ? value : ""; }
+        }
+    }
+
+    // The reaction layer's emitters; the hearts and thumbs-down come with the animations.
+    Item {
+        anchors.fill: parent
+        Item { id: room_emitter_heart; anchors.fill: parent; function pulse(ms) {} }
+        Item { id: room_emitter_banner; anchors.fill: parent; function pulse(ms) {} }
+    }
+}
