@@ -21,7 +21,12 @@ Item {
         fillMode: Image.PreserveAspectFit
         scale: 0
         // A picture that does not decode shows nothing.
-        onStatusChanged: if (status === Image.Error) console.log("Channel_Animation_Photo: the photo does not decode, nothing shown")
+        onStatusChanged: {
+            if (status === Image.Error)
+                console.log("Channel_Animation_Photo: the photo does not decode, nothing shown");
+            else if (status === Image.Ready)
+                console.log("Channel_Animation_Photo: shows a photo of " + sourceSize.width + "x" + sourceSize.height);
+        }
     }
 
     Text {

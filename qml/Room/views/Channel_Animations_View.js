@@ -55,6 +55,7 @@ function (_, Room_Base_View, Channel_Animation_Model, Channel_Animation_List, Ch
             var animation = new Channel_Animation_Model(_.pick(message, "author_id", "res_id", "value", "type", "comment"),
                                                         { appmodel: this.appmodel });
             var peer = this.appmodel.peers.get(animation.get("res_id"));
+            console.log(this.TAG + ".setAnimation: " + animation.get("type") + " for " + peer.id);
             switch (animation.get("type")) {
             case type.LIKE:
                 if (this.el)

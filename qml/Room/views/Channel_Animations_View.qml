@@ -2,6 +2,8 @@ import QtQuick 2.15
 import QtQuick.Particles 2.15
 
 // Hearts (likes) and thumbs-down (dislikes) that rise from the bottom edge and drift.
+// The emitters have no start time: particles emitted "as if" 15 s ago would be born at
+// the end of their 15 s life, and a pulse would show nothing.
 Item {
     id: channel_animations_view
     anchors.fill: parent
@@ -42,7 +44,6 @@ Item {
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 3
             enabled: false
-            startTime: 15000
             emitRate: 3
             lifeSpan: 15000
             size: 48
@@ -67,7 +68,6 @@ Item {
             anchors.bottom: parent.bottom
             anchors.bottomMargin: 3
             enabled: false
-            startTime: 15000
             emitRate: 3
             lifeSpan: 15000
             size: 48

@@ -477,10 +477,14 @@ TestCase {
         compare(sentMessages("/41").length >= 1, true);
         tryVerify(function () { return viewerGot(function (m) { return m.body === "private hello"; }).length > 0; }, 5000,
                   "the viewer gets it on the streamer's namespace");
-        tryVerify(function () {
-            var rows = chat.el.chat_message_collection;
-            return rows.count > 0 && rows.get(rows.count - 1).body === "private hello";
-        }, 5000, "listed after the echo");
+        var listed = function () {
+            var rows = chat.el.chat_message_collection, n = 0;
+            for (var i = 0; i < rows.count; ++i)
+                if (rows.get(i).body === "private hello")
+                    ++n;
+            return n;
+        };
+        tryVerify(function () { return listed() === 1; }, 5000, "listed once, after the echo: " + listed());
         var sentOne = viewerGot(function (m) { return m.body === "private hello"; })[0];
         compare(sentOne.nsp, "/7");
         compare(sentOne.payload.data.is_internal, true);
@@ -571,6 +575,7 @@ TestCase {
         new libs.Like({ res_id: own.id }, { appmodel: appmodel }).save();
         tryCompare(played, "length", 1, 5000, "the server's getAnimationSR plays it");
         compare(layer.el.heartPulses, 1, "the hearts rise");
+        tryVerify(function () { return redPixels(grabImage(mainArea)) > 50; }, 5000, "hearts on screen");
         verify(Number(own.get("likes")) > 0);
         compare(own.get("likes"), played[0].get("value"), "the count follows the server");
     }
@@ -664,6 +669,18 @@ TestCase {
         compare(own.get("likes"), likes);
         compare(layer.playing.length, 0);
         compare(layer.el.heartPulses + layer.el.bannerPulses, 0);
+    }
+
+    // Strongly red pixels (hearts) in the lower half of a grab, on a grid.
+    function redPixels(image) {
+        var n = 0;
+        for (var y = image.height / 2; y < image.height; y += 4)
+            for (var x = 0; x < image.width; x += 4) {
+                var c = image.pixel(x, y);
+                if (c.r > 0.35 && c.r > c.g + 0.25 && c.r > c.b + 0.25)
+                    ++n;
+            }
+        return n;
     }
 
     // A 2 × 2 PNG drawn here.
