@@ -15,7 +15,10 @@ function (_, Room_Base_View, Chat_Messages_View) {
             this.model = attributes.model;
             this.items = [];
             this.listed = {};
+            // Received messages of this chat not yet sent back as viewed, by cid.
+            this.pending = {};
             this.listenTo(this.peer().messages, "add", this.onAddMessage);
+            this.listenTo(this.peer().messages, "change:status", this.onChangeStatus);
         },
 
         peer: function () {
@@ -42,6 +45,7 @@ function (_, Room_Base_View, Chat_Messages_View) {
         onAddMessage: function (message) {
             if (!this.el || !this.matches(message) || this.listed[message.cid])
                 return false;
+            this.onChangeStatus(message);
             var type = message.get("message_type");
             var View = _.has(Chat_Messages_View, type) ? Chat_Messages_View[type] : null;
             if (!View) {
@@ -96,10 +100,28 @@ function (_, Room_Base_View, Chat_Messages_View) {
             return !!panel && panel.visible && panel.chat_header.currentIndex === tab;
         },
 
-        // Hands records back unchanged: the server marks them viewed.
-        acknowledge: function (messages) {
+        // Whether the record is one the user should send back as viewed (the subclass
+        // says which: what others wrote in public, what the peer wrote in private).
+        wantsAcknowledgement: function (message) {
+            return false;
+        },
+
+        onChangeStatus: function (message) {
+            if (this.matches(message) && this.wantsAcknowledgement(message))
+                this.pending[message.cid] = message;
+        },
+
+        // Hands each received record back once, unchanged: the server marks it viewed.
+        // Only what arrived since the last time is looked at, so a busy chat does not
+        // go through its whole history on every message.
+        acknowledge: function () {
             var peer = this.peer();
-            _.each(messages, function (message) { peer.send(message); });
+            var pending = _.values(this.pending);
+            this.pending = {};
+            _.each(pending, function (message) {
+                if (this.wantsAcknowledgement(message))
+                    peer.send(message);
+            }, this);
         },
 
         destroy: function () {
@@ -107,6 +129,7 @@ function (_, Room_Base_View, Chat_Messages_View) {
             _.each(this.items, function (item) { item.destroy(); });
             this.items = [];
             this.listed = {};
+            this.pending = {};
             // The chat item goes with the panel.
             this.el = null;
         }

@@ -35,9 +35,10 @@ define(["underscore", "backbone"], function (_, Backbone) {
             }).length;
         },
 
-        onAddMessage: function () {
+        // A public message (in the user's own record) changes no private count.
+        onAddMessage: function (message) {
             var el = this.el;
-            if (!el)
+            if (!el || (message && message.get && message.get("is_internal") === false))
                 return;
             var unread = this.unread();
             if (unread === 0) {

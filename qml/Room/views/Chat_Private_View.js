@@ -45,14 +45,15 @@ define(["underscore", "Room/views/Chat_Core_View"], function (_, Chat_Core_View)
             });
         },
 
+        // What the peer wrote to the user, received and not viewed yet.
+        wantsAcknowledgement: function (message) {
+            return Number(message.get("status")) === RECEIVED && message.get("is_internal") === true
+                && String(message.get("author_id")) === String(this.peer().id);
+        },
+
         onUpdateMessage: function () {
-            var peer = this.peer();
-            if (!this.panelOn(PRIVATE) || peer.get("select") !== true)
-                return;
-            this.acknowledge(peer.messages.filter(function (message) {
-                return Number(message.get("status")) === RECEIVED && message.get("is_internal") === true
-                    && String(message.get("author_id")) === String(peer.id);
-            }));
+            if (this.panelOn(PRIVATE) && this.peer().get("select") === true)
+                this.acknowledge();
         }
     });
 });

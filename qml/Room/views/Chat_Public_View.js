@@ -20,15 +20,15 @@ define(["underscore", "Room/views/Chat_Core_View"], function (_, Chat_Core_View)
             return this;
         },
 
+        // Received public messages of others, once PUBLIC is open.
+        wantsAcknowledgement: function (message) {
+            return Number(message.get("status")) === RECEIVED && message.get("is_internal") === false
+                && String(message.get("author_id")) !== String(this.peer().id);
+        },
+
         onUpdateMessage: function () {
-            if (!this.panelOn(PUBLIC))
-                return;
-            var peer = this.peer();
-            var internal = this.model.get("is_internal");
-            this.acknowledge(peer.messages.filter(function (message) {
-                return Number(message.get("status")) === RECEIVED && message.get("is_internal") === internal
-                    && String(message.get("author_id")) !== String(peer.id);
-            }));
+            if (this.panelOn(PUBLIC))
+                this.acknowledge();
         },
 
         setNumPeers: function () {

@@ -395,11 +395,16 @@ TestCase {
         // Choosing a row while PRIVATE is open does not acknowledge by itself.
         own.set("select", true);
         test.sent = [];
+        deliver(peer, record(6103, 41, 7, true, 1));
+        compare(sentMessages().length, 0, "another peer's chat is open");
         chats.peers.el.getItemView(viewer.id).select();
         compare(peer.get("select"), true);
         compare(sentMessages().length, 0, "not until the next update");
-        deliver(peer, record(6103, 41, 7, true, 1));
-        compare(sentMessages("/41").length, 2, "the next message acknowledges both");
+        deliver(peer, record(6104, 41, 7, true, 1));
+        compare(sentMessages("/41").map(function (m) { return m.data.data.id; }).sort(), [6103, 6104],
+                "the next message acknowledges both");
+        deliver(peer, record(6105, 41, 7, true, 1));
+        compare(sentMessages("/41").length, 3, "each record goes back once");
     }
 
     function test_unread_badges_and_a_leaving_peer() {
