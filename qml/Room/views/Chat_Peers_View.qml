@@ -27,8 +27,8 @@ Item {
     ListModel { id: chat_peers_collection }
 
     Text {
-        anchors.top: parent.top
-        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.top: chat_peers_view.top
+        anchors.horizontalCenter: chat_peers_view.horizontalCenter
         text: "\uf141"
         color: "#ffffff"
         font.family: FontAwesome.fontFamily
@@ -37,7 +37,7 @@ Item {
 
     ListView {
         id: rows
-        anchors.fill: parent
+        anchors.fill: chat_peers_view
         anchors.topMargin: 15
         anchors.leftMargin: 5
         anchors.rightMargin: 5

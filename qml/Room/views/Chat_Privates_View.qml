@@ -17,7 +17,7 @@ Item {
 
     Empty {
         id: empty
-        anchors.fill: parent
+        anchors.fill: chat_privates_view
         visible: false
         color: "#00000000"
         Component.onCompleted: {
@@ -29,6 +29,6 @@ Item {
 
     Item {
         id: chats_privates_view
-        anchors.fill: parent
+        anchors.fill: chat_privates_view
     }
 }

@@ -11,6 +11,6 @@ Item {
 
     Item {
         id: chats_publics_view
-        anchors.fill: parent
+        anchors.fill: chat_publics_view
     }
 }
