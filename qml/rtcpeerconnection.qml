@@ -26,14 +26,14 @@ RTCPeerConnection {
             model.onaddstream(stream);
         }
     }
-    onRemoveStream: {
+    onRemoveStream: function (stream) {
         if (!model)
             return;
         console.log("RTCPeerConnection.onRemoveStream:", model.cid, stream.id);
         if (typeof model.onremovestream === "function")
             model.onremovestream(stream);
     }
-    onError: {
+    onError: function (failure) {
         if (model)
             model.fail(JSON.parse(failure));
     }

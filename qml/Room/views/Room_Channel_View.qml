@@ -34,7 +34,10 @@ Item {
         id: channel_peers_view
         anchors.fill: parent
         SwipeArea {
-            onSwipe: if (room_channel_view.view) room_channel_view.view.swipe(direction)
+            onSwipe: function (direction) {
+                if (room_channel_view.view)
+                    room_channel_view.view.swipe(direction)
+            }
         }
     }
 
