@@ -8,6 +8,7 @@ Item {
     width: 300
     height: bodyText.contentHeight + 40
 
+    required property var model
     property var view: null
     property alias date: date
     property alias status: status
@@ -35,7 +36,7 @@ Item {
         anchors.leftMargin: 5
         anchors.right: parent.right
         anchors.rightMargin: 5
-        text: subject
+        text: chat_message_text.model.subject
         color: "#ffffff"
         font.pointSize: 10
         elide: Text.ElideRight
@@ -50,7 +51,7 @@ Item {
         anchors.leftMargin: 5
         anchors.right: parent.right
         anchors.rightMargin: 5
-        text: body
+        text: chat_message_text.model.body
         color: "#e7e7e7"
         font.family: "Verdana"
         font.pixelSize: 12
@@ -105,7 +106,7 @@ Item {
 
     Component.onCompleted: {
         var core = ListView.view ? ListView.view.parent : null;
-        view = core && core.getItemView ? core.getItemView(model.id) : null;
+        view = core && core.getItemView ? core.getItemView(chat_message_text.model.id) : null;
         if (view) {
             view.el = chat_message_text;
             view.render();

@@ -10,6 +10,7 @@ Rectangle {
     color: "#1f2c3355"
     border.color: "#1f1f1f33"
 
+    required property var model
     property var view: null
     property alias info: info
     property alias date: date
@@ -62,7 +63,7 @@ Rectangle {
                 anchors.right: parent.right
                 anchors.rightMargin: 40
                 anchors.verticalCenter: parent.verticalCenter
-                text: name
+                text: chat_peer_view.model.name
                 color: "#ffffff"
                 font.bold: true
                 font.family: "Tahoma"
@@ -104,7 +105,7 @@ Rectangle {
                 anchors.verticalCenter: parent.verticalCenter
                 height: parent.height
                 verticalAlignment: Text.AlignVCenter
-                text: message
+                text: chat_peer_view.model.message
                 color: "#b7b7b7"
                 font.pointSize: 11
                 wrapMode: Text.Wrap
@@ -134,7 +135,7 @@ Rectangle {
 
     Component.onCompleted: {
         var list = ListView.view ? ListView.view.parent : null;
-        view = list && list.getItemView ? list.getItemView(model.id) : null;
+        view = list && list.getItemView ? list.getItemView(chat_peer_view.model.id) : null;
         if (view) {
             view.el = chat_peer_view;
             view.render();

@@ -35,12 +35,14 @@ Page {
         Repeater {
             model: ["PEOPLE", "PUBLIC", "PRIVATE"]
             TabButton {
-                text: modelData
+                id: tab
+                required property string modelData
+                text: tab.modelData
                 background: null
                 contentItem: Text {
-                    text: parent.text
+                    text: tab.text
                     color: "#ffffff"
-                    font.bold: parent.checked
+                    font.bold: tab.checked
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                     textFormat: Text.PlainText
