@@ -179,6 +179,9 @@ Item {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 40
         color: "#fcfcfc"
+        // A dark outline keeps the light text readable over the light parts of the video.
+        style: Text.Outline
+        styleColor: "#99000000"
         font.italic: true
         font.pixelSize: 11
         wrapMode: Text.WordWrap
