@@ -19,10 +19,22 @@ Item {
         inner.start();
     }
 
+    // Stops the timer for good, at once. Destroying the item is deferred by the engine, and
+    // a trigger that is already due (another timer's callback clearing this one in the same
+    // turn) would still run; a stopped timer with no callback cannot.
+    function clear() {
+        inner.stop();
+        _callback_ = null;
+    }
+
     Timer {
         id: inner
         running: false
         repeat: true
-        onTriggered: timer._callback_()
+        onTriggered: {
+            var callback = timer._callback_;
+            if (callback)
+                callback();
+        }
     }
 }

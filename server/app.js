@@ -22,7 +22,7 @@ function createServer(config, log = (line) => console.log(line)) {
   const { db, fresh } = openDatabase(config.dataDir);
   const attachments = new Attachments(db, config.dataDir);
   if (fresh) {
-    seed(db, attachments, mediaDir);
+    seed(db, attachments, mediaDir, config.sampleChannels);
     log('sample data loaded');
   }
   const peers = new Peers(db);
@@ -48,6 +48,7 @@ function createServer(config, log = (line) => console.log(line)) {
   app.use(sessions.middleware(peers));
   app.use(require('./routes/public')(deps));
   app.use(require('./routes/auth')(deps));
+  app.use(require('./routes/phone')(deps));
   // Attachment file bytes are public; the router checks the session for everything else.
   app.use(require('./routes/attachments')(deps));
   const secured = express.Router();

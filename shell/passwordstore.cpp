@@ -66,7 +66,10 @@ void PasswordStore::write(const QString &key, const QString &value)
 
 void PasswordStore::finishPending()
 {
-    if (m_pendingWrites > 0 && !wait([this] { return m_pendingWrites == 0; }))
+    if (m_pendingWrites == 0)
+        return;
+    qInfo("Waiting for the credential store to confirm the last change");
+    if (!wait([this] { return m_pendingWrites == 0; }))
         qWarning("Credential store did not confirm the last change before exit");
 }
 

@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "instancechannel.h"
+#include "terminationwatcher.h"
 #include "translationloader.h"
 #include "urlschemeregistration.h"
 #include "window.h"
@@ -53,6 +54,9 @@ int Startup::run(int &argc, char **argv, const QUrl &rootDocument)
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
 
     QGuiApplication app(argc, argv);
+    // Declared before everything torn down after the loop, so it outlives that teardown.
+    TerminationWatcher termination;
+    QObject::connect(&termination, &TerminationWatcher::terminationRequested, &app, &QCoreApplication::quit);
 
     UrlSchemeRegistration registration;
     registration.registerProgram(QCoreApplication::applicationFilePath());

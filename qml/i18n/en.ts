@@ -3,6 +3,14 @@
 <TS version="2.1" language="en">
 <context>
     <name></name>
+    <message id="chat.privates.emptytitle">
+        <source>chat.privates.emptytitle</source>
+        <translation>No one into the channel</translation>
+    </message>
+    <message id="chat.privates.emptymessage">
+        <source>chat.privates.emptymessage</source>
+        <translation>When someone enters the channel, you can send private messages to each person</translation>
+    </message>
     <message id="app.index.title">
         <source>app.index.title</source>
         <translation>Mirava | Video Streaming</translation>
@@ -98,6 +106,186 @@
     <message id="fields.file.failed">
         <source>fields.file.failed</source>
         <translation>The file could not be uploaded</translation>
+    </message>
+    <message id="publicities.index.title">
+        <source>publicities.index.title</source>
+        <translation>Videos/Images</translation>
+    </message>
+    <message id="publicities.index.loading">
+        <source>publicities.index.loading</source>
+        <translation>Loading videos view</translation>
+    </message>
+    <message id="publicities.index.emptytitle">
+        <source>publicities.index.emptytitle</source>
+        <translation>Upload Video</translation>
+    </message>
+    <message id="publicities.index.emptymsg">
+        <source>publicities.index.emptymsg</source>
+        <translation>Post a video to your account</translation>
+    </message>
+    <message id="publicities.item.attachment">
+        <source>publicities.item.attachment</source>
+        <translation>File</translation>
+    </message>
+    <message id="publicities.item.comment">
+        <source>publicities.item.comment</source>
+        <translation>Comment</translation>
+    </message>
+    <message id="publicities.item.refused">
+        <source>publicities.item.refused</source>
+        <translation>The file was not stored</translation>
+    </message>
+    <message id="settings.index.title">
+        <source>settings.index.title</source>
+        <translation>Settings</translation>
+    </message>
+    <message id="settings.index.loading">
+        <source>settings.index.loading</source>
+        <translation>Loading configuration view</translation>
+    </message>
+    <message id="settings.index.field.label.username">
+        <source>settings.index.field.label.username</source>
+        <translation>Username</translation>
+    </message>
+    <message id="settings.index.field.label.email">
+        <source>settings.index.field.label.email</source>
+        <translation>Email</translation>
+    </message>
+    <message id="settings.index.field.label.category">
+        <source>settings.index.field.label.category</source>
+        <translation>Category</translation>
+    </message>
+    <message id="settings.index.field.label.ansafone">
+        <source>settings.index.field.label.ansafone</source>
+        <translation>Ansafone</translation>
+    </message>
+    <message id="settings.index.field.label.notification">
+        <source>settings.index.field.label.notification</source>
+        <translation>Notification</translation>
+    </message>
+    <message id="settings.index.field.label.image">
+        <source>settings.index.field.label.image</source>
+        <translation>Chanel Image</translation>
+    </message>
+    <message id="settings.index.picture.refused">
+        <source>settings.index.picture.refused</source>
+        <translation>The picture was not stored</translation>
+    </message>
+    <message id="settings.index.notsaved.title">
+        <source>settings.index.notsaved.title</source>
+        <translation>Settings not saved</translation>
+    </message>
+    <message id="settings.index.notsaved.message">
+        <source>settings.index.notsaved.message</source>
+        <translation>The server did not accept your settings</translation>
+    </message>
+    <message id="state.index.title">
+        <source>state.index.title</source>
+        <translation>Ush, there are connection problems</translation>
+    </message>
+    <message id="state.index.msg">
+        <source>state.index.msg</source>
+        <translation>Check your internet connection and try again</translation>
+    </message>
+    <message id="auth.phone.title">
+        <source>auth.phone.title</source>
+        <translation>Enter your phone number</translation>
+    </message>
+    <message id="auth.phone.message1">
+        <source>auth.phone.message1</source>
+        <translation>Mirava will need to verify your phone number</translation>
+    </message>
+    <message id="auth.phone.message2">
+        <source>auth.phone.message2</source>
+        <translation>Carrier charges may apply for SMS</translation>
+    </message>
+    <message id="auth.phone.field.label.country_code">
+        <source>auth.phone.field.label.country_code</source>
+        <translation>Country Code</translation>
+    </message>
+    <message id="auth.phone.field.label.phone">
+        <source>auth.phone.field.label.phone</source>
+        <translation>Phone Number</translation>
+    </message>
+    <message id="auth.phone.field.label.verification_code">
+        <source>auth.phone.field.label.verification_code</source>
+        <translation>Verification code</translation>
+    </message>
+    <message id="auth.phone.button.step1">
+        <source>auth.phone.button.step1</source>
+        <translation>Verify</translation>
+    </message>
+    <message id="auth.phone.button.step2">
+        <source>auth.phone.button.step2</source>
+        <translation>Sign In</translation>
+    </message>
+    <message id="home.index.loading">
+        <source>home.index.loading</source>
+        <translation>Loading the main view</translation>
+    </message>
+    <message id="home.index.mychannel">
+        <source>home.index.mychannel</source>
+        <translation>My channel</translation>
+    </message>
+    <message id="home.index.settings">
+        <source>home.index.settings</source>
+        <translation>Settings</translation>
+    </message>
+    <message id="home.index.publicities">
+        <source>home.index.publicities</source>
+        <translation>Upload Video</translation>
+    </message>
+    <message id="home.index.signout">
+        <source>home.index.signout</source>
+        <translation>Sign Out</translation>
+    </message>
+    <message id="home.shelf.emptytitle">
+        <source>home.shelf.emptytitle</source>
+        <translation>No results found</translation>
+    </message>
+    <message id="home.shelf.emptymessage">
+        <source>home.shelf.emptymessage</source>
+        <translation>Try adjusting your search or filter to find what you're looking for</translation>
+    </message>
+    <message id="home.search.placeholder">
+        <source>home.search.placeholder</source>
+        <translation>Search</translation>
+    </message>
+    <message id="home.search.field.label.category">
+        <source>home.search.field.label.category</source>
+        <translation>Category</translation>
+    </message>
+    <message id="home.search.field.label.stream">
+        <source>home.search.field.label.stream</source>
+        <translation>Stream</translation>
+    </message>
+    <message id="home.search.field.label.online">
+        <source>home.search.field.label.online</source>
+        <translation>Online</translation>
+    </message>
+    <message id="home.search.field.label.private">
+        <source>home.search.field.label.private</source>
+        <translation>Private</translation>
+    </message>
+    <message id="home.search.field.label.censure">
+        <source>home.search.field.label.censure</source>
+        <translation>Censure</translation>
+    </message>
+    <message id="home.search.field.label.offline">
+        <source>home.search.field.label.offline</source>
+        <translation>Offline</translation>
+    </message>
+    <message id="home.search.field.label.distance">
+        <source>home.search.field.label.distance</source>
+        <translation>Search distance</translation>
+    </message>
+    <message id="search.index.loading">
+        <source>search.index.loading</source>
+        <translation>Loading search settings</translation>
+    </message>
+    <message id="search.index.title">
+        <source>search.index.title</source>
+        <translation>Search</translation>
     </message>
 </context>
 </TS>

@@ -3,6 +3,14 @@
 <TS version="2.1" language="es">
 <context>
     <name></name>
+    <message id="chat.privates.emptytitle">
+        <source>chat.privates.emptytitle</source>
+        <translation>Nadie esta mirando el canal</translation>
+    </message>
+    <message id="chat.privates.emptymessage">
+        <source>chat.privates.emptymessage</source>
+        <translation>Cuando alguien ingresa al canal, puedes enviar mensajes privados a cada persona</translation>
+    </message>
     <message id="app.index.title">
         <source>app.index.title</source>
         <translation>Mirava | Vídeo en vivo</translation>
@@ -98,6 +106,186 @@
     <message id="fields.file.failed">
         <source>fields.file.failed</source>
         <translation>No se pudo subir el archivo</translation>
+    </message>
+    <message id="publicities.index.title">
+        <source>publicities.index.title</source>
+        <translation>Videos/Imagenes</translation>
+    </message>
+    <message id="publicities.index.loading">
+        <source>publicities.index.loading</source>
+        <translation>Cargando vista de videos</translation>
+    </message>
+    <message id="publicities.index.emptytitle">
+        <source>publicities.index.emptytitle</source>
+        <translation>Subir video</translation>
+    </message>
+    <message id="publicities.index.emptymsg">
+        <source>publicities.index.emptymsg</source>
+        <translation>Publica un video en tu cuenta</translation>
+    </message>
+    <message id="publicities.item.attachment">
+        <source>publicities.item.attachment</source>
+        <translation>Archivo</translation>
+    </message>
+    <message id="publicities.item.comment">
+        <source>publicities.item.comment</source>
+        <translation>Comentario</translation>
+    </message>
+    <message id="publicities.item.refused">
+        <source>publicities.item.refused</source>
+        <translation>El archivo no se guardó</translation>
+    </message>
+    <message id="settings.index.title">
+        <source>settings.index.title</source>
+        <translation>Configuración</translation>
+    </message>
+    <message id="settings.index.loading">
+        <source>settings.index.loading</source>
+        <translation>Cargando vista de configuración</translation>
+    </message>
+    <message id="settings.index.field.label.username">
+        <source>settings.index.field.label.username</source>
+        <translation>Nombre de usuario</translation>
+    </message>
+    <message id="settings.index.field.label.email">
+        <source>settings.index.field.label.email</source>
+        <translation>Correo electronico</translation>
+    </message>
+    <message id="settings.index.field.label.category">
+        <source>settings.index.field.label.category</source>
+        <translation>Categoria</translation>
+    </message>
+    <message id="settings.index.field.label.ansafone">
+        <source>settings.index.field.label.ansafone</source>
+        <translation>Contestar automaticamente</translation>
+    </message>
+    <message id="settings.index.field.label.notification">
+        <source>settings.index.field.label.notification</source>
+        <translation>Notificaciones</translation>
+    </message>
+    <message id="settings.index.field.label.image">
+        <source>settings.index.field.label.image</source>
+        <translation>Imagen del canal</translation>
+    </message>
+    <message id="settings.index.picture.refused">
+        <source>settings.index.picture.refused</source>
+        <translation>La imagen no se guardó</translation>
+    </message>
+    <message id="settings.index.notsaved.title">
+        <source>settings.index.notsaved.title</source>
+        <translation>Configuración no guardada</translation>
+    </message>
+    <message id="settings.index.notsaved.message">
+        <source>settings.index.notsaved.message</source>
+        <translation>El servidor no aceptó tu configuración</translation>
+    </message>
+    <message id="state.index.title">
+        <source>state.index.title</source>
+        <translation>Ush, hay problemas de conexion</translation>
+    </message>
+    <message id="state.index.msg">
+        <source>state.index.msg</source>
+        <translation>Revisa tu conexión a internet y vuelve a intentarlo</translation>
+    </message>
+    <message id="auth.phone.title">
+        <source>auth.phone.title</source>
+        <translation>Ingresa tu número de teléfono</translation>
+    </message>
+    <message id="auth.phone.message1">
+        <source>auth.phone.message1</source>
+        <translation>Mirava necesitará verificar tu número de teléfono</translation>
+    </message>
+    <message id="auth.phone.message2">
+        <source>auth.phone.message2</source>
+        <translation>Es posible que el proveedor aplique cargos por SMS</translation>
+    </message>
+    <message id="auth.phone.field.label.country_code">
+        <source>auth.phone.field.label.country_code</source>
+        <translation>Código de país</translation>
+    </message>
+    <message id="auth.phone.field.label.phone">
+        <source>auth.phone.field.label.phone</source>
+        <translation>Número de teléfono</translation>
+    </message>
+    <message id="auth.phone.field.label.verification_code">
+        <source>auth.phone.field.label.verification_code</source>
+        <translation>Código de verificación</translation>
+    </message>
+    <message id="auth.phone.button.step1">
+        <source>auth.phone.button.step1</source>
+        <translation>Verificar</translation>
+    </message>
+    <message id="auth.phone.button.step2">
+        <source>auth.phone.button.step2</source>
+        <translation>Ingresar</translation>
+    </message>
+    <message id="home.index.loading">
+        <source>home.index.loading</source>
+        <translation>Cargando la vista principal</translation>
+    </message>
+    <message id="home.index.mychannel">
+        <source>home.index.mychannel</source>
+        <translation>Mi canal</translation>
+    </message>
+    <message id="home.index.settings">
+        <source>home.index.settings</source>
+        <translation>Configuración</translation>
+    </message>
+    <message id="home.index.publicities">
+        <source>home.index.publicities</source>
+        <translation>Subir Video</translation>
+    </message>
+    <message id="home.index.signout">
+        <source>home.index.signout</source>
+        <translation>Salir</translation>
+    </message>
+    <message id="home.shelf.emptytitle">
+        <source>home.shelf.emptytitle</source>
+        <translation>No se encontraron resultados</translation>
+    </message>
+    <message id="home.shelf.emptymessage">
+        <source>home.shelf.emptymessage</source>
+        <translation>Intenta ajustar tu búsqueda o tus filtros para encontrar lo que buscas</translation>
+    </message>
+    <message id="home.search.placeholder">
+        <source>home.search.placeholder</source>
+        <translation>Buscar</translation>
+    </message>
+    <message id="home.search.field.label.category">
+        <source>home.search.field.label.category</source>
+        <translation>Categoria</translation>
+    </message>
+    <message id="home.search.field.label.stream">
+        <source>home.search.field.label.stream</source>
+        <translation>En vivo</translation>
+    </message>
+    <message id="home.search.field.label.online">
+        <source>home.search.field.label.online</source>
+        <translation>En linea</translation>
+    </message>
+    <message id="home.search.field.label.private">
+        <source>home.search.field.label.private</source>
+        <translation>Privados</translation>
+    </message>
+    <message id="home.search.field.label.censure">
+        <source>home.search.field.label.censure</source>
+        <translation>Censurados</translation>
+    </message>
+    <message id="home.search.field.label.offline">
+        <source>home.search.field.label.offline</source>
+        <translation>Desconectados</translation>
+    </message>
+    <message id="home.search.field.label.distance">
+        <source>home.search.field.label.distance</source>
+        <translation>Distacia de busqueda</translation>
+    </message>
+    <message id="search.index.loading">
+        <source>search.index.loading</source>
+        <translation>Cargando opciones de búsqueda</translation>
+    </message>
+    <message id="search.index.title">
+        <source>search.index.title</source>
+        <translation>Opciones de búsqueda</translation>
     </message>
 </context>
 </TS>

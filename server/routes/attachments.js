@@ -5,13 +5,13 @@ const multer = require('multer');
 const { attachmentView } = require('../db/attachments');
 const { requireSession } = require('../http/session');
 const { isObject, intId, fail, wrap } = require('../http/util');
+const { sniffFile } = require('../http/media-type');
 
 const NAME = /^(image|publicity\.\d{1,15})$/;
-const MIME = /^[a-z]+\/[a-z0-9.+-]{1,100}$/i;
 
 // Attachment records; the file bytes at /attachment/<id> are public, since pictures and
 // promotional media are shown by players that carry no session.
-module.exports = function attachmentRoutes({ attachments, db, config }) {
+module.exports = function attachmentRoutes({ attachments, db, config, log }) {
   const router = express.Router();
   const upload = multer({
     storage: multer.diskStorage({
@@ -68,6 +68,18 @@ module.exports = function attachmentRoutes({ attachments, db, config }) {
     res.sendFile(file);
   }));
 
+  // A user's picture must be a picture; a promotional item's media a picture or a video.
+  // The type is read from the file's first bytes, never taken from the client.
+  function refusal(k, file) {
+    if (file.size === 0) return { status: 400, message: 'the file is empty' };
+    const sniffed = sniffFile(file.path);
+    const allowed = k.name === 'image' ? /^image\// : /^(image|video)\//;
+    if (!allowed.test(sniffed)) {
+      return { status: 415, message: k.name === 'image' ? 'the file is not a picture' : 'the file is not a picture or a video' };
+    }
+    return { mimetype: sniffed };
+  }
+
   function store(req, res) {
     const file = req.file || (req.files && req.files[0]);
     const discard = () => { if (file) fs.rm(file.path, { force: true }, () => {}); };
@@ -77,15 +89,27 @@ module.exports = function attachmentRoutes({ attachments, db, config }) {
       return fail(res, 403, 'you may only attach files to your own records');
     }
     if (!file) return fail(res, 400, 'a file part is required');
-    const declared = typeof req.body.mimetype === 'string' && MIME.test(req.body.mimetype) ? req.body.mimetype : '';
-    const mimetype = MIME.test(file.mimetype || '') && file.mimetype !== 'application/octet-stream' ? file.mimetype : declared || 'application/octet-stream';
+    const checked = refusal(k, file);
+    if (!checked.mimetype) {
+      discard();
+      log(`attachment: upload refused: ${checked.message}`);
+      return fail(res, checked.status, checked.message);
+    }
+    const mimetype = checked.mimetype;
     const row = attachments.add({
       name: k.name, type: 'binary', mimetype, res_model: k.res_model, res_id: k.res_id,
       store_fname: file.filename, file_size: file.size,
     });
     res.status(201).json(attachmentView(row));
   }
-  const multipart = (req, res, next) => upload.any()(req, res, next);
+  // A file over the limit is named as such; multer has already removed what it wrote.
+  const multipart = (req, res, next) => upload.any()(req, res, (err) => {
+    if (err && err.code === 'LIMIT_FILE_SIZE') {
+      log('attachment: upload refused: over the size limit');
+      return fail(res, 413, `the file is larger than the server accepts (${config.uploadLimit} bytes)`);
+    }
+    next(err);
+  });
   router.post('/attachment', requireSession, multipart, wrap(store));
   router.put('/attachment/:id', requireSession, multipart, wrap(store));
 

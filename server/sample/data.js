@@ -1,6 +1,7 @@
 'use strict';
-// The sample world: categories, ~40 channels and three accounts whose password equals
-// their user name. These passwords exist only here, for local runs and tests.
+// The sample world: categories, 40 channels (more on request, for tests and benchmarks
+// of long result lists) and three accounts whose password equals their user name. These
+// passwords exist only here, for local runs and tests.
 
 const CATEGORIES = [
   [1, 'Music'], [2, 'Gaming'], [3, 'Talk'], [4, 'Sports'], [5, 'Education'],
@@ -25,9 +26,25 @@ const ACCOUNTS = [
 // Which sample account the web sign-in page offers for each network.
 const NETWORK_ACCOUNTS = { apple: 'streamer', google: 'viewer', facebook: 'guest', phone: 'streamer' };
 
-function channels() {
+const BASE_CHANNELS = 40;
+// Ids 41 and 42 belong to the accounts; extra channels follow them.
+const FIRST_EXTRA_ID = 43;
+
+function extraStatus(id) {
+  if (id < FIRST_EXTRA_ID) return null;
+  return id % 2 === 0 ? 'stream' : 'online';
+}
+
+// `count` channels (at least the 40 of the base world) plus the accounts without a channel
+// of their own. Extra channels all fall into the default filter (category 7, streaming or
+// online), so that a long result list is easy to ask for.
+function channels(count = BASE_CHANNELS) {
   const out = [];
-  for (let id = 1; id <= 40; id += 1) {
+  const extra = Math.max(0, count - BASE_CHANNELS);
+  const ids = [];
+  for (let id = 1; id <= BASE_CHANNELS; id += 1) ids.push(id);
+  for (let i = 0; i < extra; i += 1) ids.push(FIRST_EXTRA_ID + i);
+  for (const id of ids) {
     const account = ACCOUNTS.find((a) => a.id === id);
     const [country, city, lat, lon] = CITIES[id % CITIES.length];
     out.push({
@@ -36,9 +53,9 @@ function channels() {
       name: account ? account.name : `${WORDS[id % WORDS.length]} ${id}`,
       network: account ? account.network : '',
       email: account ? account.email : '',
-      status: account ? account.status : STATUS_CYCLE[id % STATUS_CYCLE.length],
+      status: account ? account.status : extraStatus(id) || STATUS_CYCLE[id % STATUS_CYCLE.length],
       // Most channels sit in the default search category so the first grid is full.
-      category: id % 3 === 0 ? (id % 8) + 1 : 7,
+      category: id >= FIRST_EXTRA_ID || id % 3 !== 0 ? 7 : (id % 8) + 1,
       likes: (id * 7) % 23,
       dislikes: (id * 3) % 5,
       message: `Welcome to channel ${id}`,
@@ -48,7 +65,7 @@ function channels() {
       city,
       latitude: lat + ((id % 5) - 2) * 0.01,
       longitude: lon + ((id % 7) - 3) * 0.01,
-      priority: 40 - id + (id === 7 ? 100 : 0),
+      priority: BASE_CHANNELS - id + (id === 7 ? 100 : 0),
     });
   }
   for (const account of ACCOUNTS.filter((a) => a.id > 40)) {
@@ -88,4 +105,4 @@ const MESSAGES = [
   [5, 3, 0, 'Nice music'],
 ];
 
-module.exports = { CATEGORIES, ACCOUNTS, NETWORK_ACCOUNTS, channels, TAGS, PUBLICITIES, LISTS, MESSAGES };
+module.exports = { BASE_CHANNELS, CATEGORIES, ACCOUNTS, NETWORK_ACCOUNTS, channels, TAGS, PUBLICITIES, LISTS, MESSAGES };

@@ -7,9 +7,16 @@ const data = require('./data');
 
 const MIME = { '.png': 'image/png', '.mp4': 'video/mp4' };
 
-// Loads the sample world into an empty store; media come from the generated cache.
-function seed(db, attachments, media) {
-  const channels = data.channels();
+// The generated picture of a channel: extra channels share the base world's pictures, so
+// a large sample costs no extra image generation.
+function pictureOf(id) {
+  return id <= data.BASE_CHANNELS + 2 ? pictureName(id) : pictureName(((id - 1) % data.BASE_CHANNELS) + 1);
+}
+
+// Loads the sample world (`channelCount` channels) into an empty store; media come from
+// the generated cache.
+function seed(db, attachments, media, channelCount = data.BASE_CHANNELS) {
+  const channels = data.channels(channelCount);
   const sampleFile = (name) => {
     const file = path.join(media, name);
     return fs.existsSync(file) ? file : null;
@@ -25,7 +32,7 @@ function seed(db, attachments, media) {
       @message, @aboutme, @tz, @country, @city, @latitude, @longitude, @priority)`);
     for (const c of channels) {
       peer.run({ ...c, password_hash: c.username ? hashPassword(c.username) : null });
-      const picture = sampleFile(pictureName(c.id));
+      const picture = sampleFile(pictureOf(c.id));
       if (picture) {
         attachments.addFromFile({ name: 'image', type: 'binary', mimetype: 'image/png', res_model: 'res.partner', res_id: c.id }, picture);
       }
@@ -65,6 +72,7 @@ function seed(db, attachments, media) {
   load();
 }
 
+// The ids whose pictures the media cache holds (the base world's).
 function sampleIds() { return data.channels().map((c) => c.id); }
 
 module.exports = { seed, sampleIds };

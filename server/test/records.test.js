@@ -5,6 +5,8 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { startServer } = require('./helpers');
 
+const PNG = Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), Buffer.alloc(40, 1)]);
+const MP4 = Buffer.concat([Buffer.from([0, 0, 0, 0x18]), Buffer.from('ftypisom'), Buffer.alloc(40, 2)]);
 const login = (env, name) => env.client(name).signIn({ username: name, password: name });
 
 function form(fields, file) {
@@ -18,7 +20,7 @@ test('an uploaded attachment reads back as a record and as the same bytes', asyn
   const env = await startServer();
   t.after(() => env.stop());
   const viewer = await login(env, 'viewer');
-  const bytes = Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47]), Buffer.alloc(5000, 7)]);
+  const bytes = Buffer.concat([PNG, Buffer.alloc(5000, 7)]);
   const fields = { name: 'image', type: '', mimetype: 'image/png', res_model: 'res.partner', res_id: 41, store_fname: '', file_size: 0, time: 1, update: false };
   const up = await viewer.http('POST', '/attachment', { body: form(fields, { bytes, type: 'image/png', name: '../../etc/evil.png' }) });
   assert.equal(up.status, 201);
@@ -39,18 +41,17 @@ test('an uploaded attachment reads back as a record and as the same bytes', asyn
   assert.deepEqual(Buffer.from(await file.arrayBuffer()), bytes);
 
   // A second upload under the same name replaces the first.
-  const again = await viewer.http('POST', '/attachment', { body: form(fields, { bytes: Buffer.from('x'), type: 'image/png', name: 'b.png' }) });
+  const again = await viewer.http('POST', '/attachment', { body: form(fields, { bytes: PNG, type: 'image/png', name: 'b.png' }) });
   assert.equal((await viewer.http('GET', q)).data.id, again.data.id);
   assert.equal((await fetch(`${env.url}/attachment/${up.data.id}`)).status, 404);
 
   const foreign = await viewer.http('POST', '/attachment', { body: form({ ...fields, res_id: 7 }, { bytes, type: 'image/png', name: 'a.png' }) });
   assert.equal(foreign.status, 403, 'nobody attaches files to somebody else');
-  const html = await viewer.http('POST', '/attachment', { body: form(fields, { bytes: Buffer.from('<script>1</script>'), type: 'text/html', name: 'x.html' }) });
-  const served = await fetch(`${env.url}/attachment/${html.data.id}`);
-  assert.equal(served.headers.get('content-type'), 'application/octet-stream', 'non-media never plays as a page');
+  const html = await viewer.http('POST', '/attachment', { body: form(fields, { bytes: Buffer.from('<script>1</script>'), type: 'image/png', name: 'x.png' }) });
+  assert.equal(html.status, 415, 'what is not a picture is refused, whatever it claims to be');
 
-  assert.equal((await viewer.http('DELETE', `/attachment/${again.data.id}`)).status, 404, 'already replaced');
-  assert.equal((await viewer.http('DELETE', `/attachment/${html.data.id}`)).status, 200);
+  assert.equal((await viewer.http('GET', q)).data.id, again.data.id, 'the refused upload left the picture alone');
+  assert.equal((await viewer.http('DELETE', `/attachment/${again.data.id}`)).status, 200);
   assert.equal((await viewer.http('GET', q)).status, 404);
   const sample = await viewer.http('GET', '/attachment?name=image&res_model=res.partner&res_id=7');
   assert.equal((await viewer.http('DELETE', `/attachment/${sample.data.id}`)).status, 403);
@@ -80,7 +81,7 @@ test('lists, tags, promotional items, settings, calls and transfers', async (t) 
 
   // Media of one's own item become playable in rooms.
   const media = form({ name: `publicity.${pub.data.id}`, res_model: 'res.partner', res_id: 42, mimetype: 'video/mp4' },
-    { bytes: Buffer.from('mp4'), type: 'video/mp4', name: 'clip.mp4' });
+    { bytes: MP4, type: 'video/mp4', name: 'clip.mp4' });
   assert.equal((await guest.http('POST', '/attachment', { body: media })).status, 201);
   const playable = await guest.http('GET', '/room/channel/publicities');
   const item = playable.data.find((p) => p.partner === 42);

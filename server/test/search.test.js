@@ -81,3 +81,19 @@ test('tag lookup matches parts of names, literally', async (t) => {
   assert.ok(categories.data.length >= 5);
   assert.deepEqual(Object.keys(categories.data[0]).sort(), ['id', 'name', 'select']);
 });
+
+test('SAMPLE_CHANNELS seeds a long default result list with a picture per channel', async (t) => {
+  const env = await startServer({ sampleChannels: 1040 });
+  t.after(() => env.stop());
+  const viewer = await env.client('viewer').signIn({ username: 'viewer', password: 'viewer' });
+  const first = await viewer.http('GET', clientQuery({ per_page: 12 }));
+  assert.equal(first.status, 200);
+  assert.ok(first.data[0].total_entries >= 1000, `total_entries ${first.data[0].total_entries}`);
+  const last = await viewer.http('GET', clientQuery({ page: Math.floor((first.data[0].total_entries - 1) / 12) }));
+  const records = last.data[1];
+  assert.ok(records.length >= 1 && records.length <= 12);
+  const extra = records.find((r) => r.id > 42) || first.data[1].find((r) => r.id > 42);
+  const picture = await viewer.http('GET', `/attachment?name=image&res_model=res.partner&res_id=${extra.id}`);
+  assert.equal(picture.status, 200);
+  assert.ok(picture.data.id > 0 && picture.data.file_size > 0);
+});

@@ -2,6 +2,8 @@
 
 #include <QElapsedTimer>
 
+#include <csignal>
+
 TestProcess::TestProcess(const QString &program, const QStringList &arguments,
                          const QProcessEnvironment &environment)
 {
@@ -49,6 +51,17 @@ QStringList TestProcess::logLines()
 int TestProcess::exitCode() const
 {
     return m_process.exitCode();
+}
+
+QProcess::ExitStatus TestProcess::exitStatus() const
+{
+    return m_process.exitStatus();
+}
+
+void TestProcess::sendSignal(int signal)
+{
+    if (m_process.state() != QProcess::NotRunning)
+        ::kill(static_cast<pid_t>(m_process.processId()), signal);
 }
 
 bool TestProcess::running() const

@@ -17,6 +17,8 @@ public:
     QStringList logLines();
     QString log();
     int exitCode() const;
+    QProcess::ExitStatus exitStatus() const;
+    void sendSignal(int signal);
     bool running() const;
     void kill();
 

@@ -11,6 +11,8 @@
 #include <QLocalSocket>
 #include <QtTest>
 
+#include <csignal>
+
 #include <unistd.h>
 
 namespace {
@@ -168,8 +170,10 @@ private slots:
         {
             TestProcess crashed(host, {}, TestProcess::hostEnvironment());
             QVERIFY(crashed.waitForLog(QStringLiteral("title:")));
+            crashed.sendSignal(SIGKILL);
+            QVERIFY(crashed.waitForExit());
         }
-        // Ended by a signal, as a crash would: the socket file stays behind.
+        // Killed, as a crash would end it: the socket file stays behind.
         QVERIFY(QFileInfo::exists(InstanceChannel::serverName()));
         TestProcess first(host, {}, TestProcess::hostEnvironment());
         QVERIFY2(first.waitForLog(QStringLiteral("title:")), qPrintable(first.log()));

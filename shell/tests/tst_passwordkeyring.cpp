@@ -14,7 +14,8 @@ QtMessageHandler previousHandler = nullptr;
 
 void collect(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (type >= QtWarningMsg)
+    // QtInfoMsg sorts after QtFatalMsg: compare kinds, not order.
+    if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
         warnings.append(message);
     previousHandler(type, context, message);
 }

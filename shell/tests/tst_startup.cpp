@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+#include <csignal>
+
 namespace {
 const QString host = QStringLiteral(SHELL_TEST_HOST);
 
@@ -44,7 +46,10 @@ bool startUntilRegistered(const QString &program)
     while (!(readAll(entryPath()).contains(exec) && readAll(mimeAppsPath()).contains(handler))
            && clock.elapsed() < 15000)
         QTest::qWait(50);
-    run.kill();
+    // Killed outright: the lines checked are those up to the registration, not the rest
+    // of a run that an orderly shutdown would let finish loading first.
+    run.sendSignal(SIGKILL);
+    run.waitForExit();
     for (const QString &line : run.logLines()) {
         if (!logLine.match(line).hasMatch()) {
             qWarning("Not in the log format: %s", qPrintable(line));

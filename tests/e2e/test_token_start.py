@@ -20,8 +20,7 @@ DEPLOYMENT = ["--%s=%s" % item for item in SECRETS.items()] + ["--json=" + ICE]
 
 def wait_for_authorised_namespace(timeout=10):
     """The program's own namespace authorised: the sign-in is over a second ago, long
-    after its credentials went to the keyring (the program dies on SIGTERM without
-    waiting for the store)."""
+    after its credentials went to the keyring."""
     deadline = time.time() + timeout
     while time.time() < deadline:
         if any(entry.get("sid_valid") and entry.get("nsp") == "/%s" % entry.get("user")

@@ -1,5 +1,6 @@
 # Sourced by test wrappers: start_reference_server <data-dir> starts the reference
-# server on a free loopback port and exports MIRAVA_SERVER_URL and server_pid.
+# server on a free loopback port and exports MIRAVA_SERVER_URL, MIRAVA_SERVER_LOG,
+# MIRAVA_SERVER_PID and server_pid.
 start_reference_server() {
   local data=$1 log=$1.log top
   top=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
@@ -12,6 +13,7 @@ start_reference_server() {
     if [ -n "$line" ]; then
       export MIRAVA_SERVER_URL=${line#listening on }
       export MIRAVA_SERVER_LOG=$log
+      export MIRAVA_SERVER_PID=$server_pid
       return 0
     fi
     kill -0 "$server_pid" 2>/dev/null || break

@@ -78,6 +78,8 @@ private slots:
     void backOffWhileTheCollectorFails();
     void queueIsBounded();
     void logLinesKeepTheSecret();
+    void phoneNumberShape_data();
+    void phoneNumberShape();
     void metaObjectOrder_data();
     void metaObjectOrder();
     void signIn_data();
@@ -404,6 +406,39 @@ void TestAnalytics::signIn()
     QCOMPARE(signedIn.count(), 0);
 }
 
+// Phone numbers as the phone form builds them: "+" and the table's code (an area code after
+// a hyphen) and the digits; the component sends only what can be an E.164 number.
+void TestAnalytics::phoneNumberShape_data()
+{
+    QTest::addColumn<QString>("given");
+    QTest::addColumn<QString>("sent");
+    QTest::newRow("plain") << "+34600100200" << "+34600100200";
+    QTest::newRow("area code") << "+1-6845550100" << "+16845550100";
+    QTest::newRow("list of codes") << "+1-809, 1-829, 1-8495550100" << "";
+    QTest::newRow("no plus") << "34600100200" << "";
+    QTest::newRow("letters") << "+34abc" << "";
+    QTest::newRow("double hyphen") << "+1--684" << "";
+    QTest::newRow("sixteen digits") << "+1234567890123456" << "";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestAnalytics::phoneNumberShape()
+{
+    QFETCH(QString, given);
+    QFETCH(QString, sent);
+    QCOMPARE(FirebaseAuthItem::normalisedPhoneNumber(given), sent);
+    if (!sent.isEmpty())
+        return;
+    FirebaseAuthItem auth;
+    auth.setUrl(QStringLiteral("http://127.0.0.1:1"));
+    QSignalSpy failed(&auth, &FirebaseAuthItem::phoneFailed);
+    QSignalSpy codeSent(&auth, &FirebaseAuthItem::phoneCodeSent);
+    QTest::ignoreMessage(QtDebugMsg, "FirebaseAuth.verifyPhoneNumber: refused: not \"+\" and digits");
+    auth.verifyPhoneNumber(given);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(codeSent.count(), 0);
+}
+
 void TestAnalytics::stubsStaySilent()
 {
     FirebaseAuthItem auth;
@@ -414,7 +449,6 @@ void TestAnalytics::stubsStaySilent()
         new QSignalSpy(&messaging, &FirebaseMessagingItem::message),
         new QSignalSpy(&messaging, &FirebaseMessagingItem::tokenReceived),
     };
-    auth.verifyPhoneNumber("+34600000000");
     auth.signOut();
     messaging.subscribe("news");
     messaging.unSubscribe("news");

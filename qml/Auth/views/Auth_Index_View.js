@@ -1,7 +1,7 @@
 // The Auth module: the sign-in page, sign-in with the stored or given credentials, the
 // web sign-in methods, and sign-out.
-define(["underscore", "App/views/App_Module_View", "Auth/models/Auth_Record_Model"],
-function (_, App_Module_View, Auth_Record_Model) {
+define(["underscore", "App/views/App_Module_View", "Auth/models/Auth_Record_Model", "Auth/views/Auth_Phone_View"],
+function (_, App_Module_View, Auth_Record_Model, Auth_Phone_View) {
     // The settings that go along with a sign-in; the deployment's secrets (analytics
     // keys, the STUN credential) and the other client-side settings stay here.
     var SIGN_IN_SETTINGS = ["res_id", "os", "mobile", "url", "max_shelf_items", "ga_session_id",
@@ -32,6 +32,9 @@ function (_, App_Module_View, Auth_Record_Model) {
                 if (!self.signingIn && self.page)
                     self.page.playVideo();
             });
+            // The identity component sends phone codes through the application server.
+            this.page.auth.url = this.appmodel.get("url");
+            this.modals.phone = new Auth_Phone_View({ auth: this }, this.appmodel).render(this.page.phoneContainer);
             console.log(this.TAG + ".render: end");
             return this;
         },
@@ -98,7 +101,12 @@ function (_, App_Module_View, Auth_Record_Model) {
             this.appmodel.peers.add(_.extend(this.model.toJSON(), { supplier: true }));
             this.appmodel.publicities.fetch({ appmodel: this.appmodel });
             this.appmodel.getModule("Publicities");
+            // A home kept from before (a sign-in again after the connection-state screen)
+            // comes back to the top; a new one pushes itself (and may enter a room at once).
+            var kept = this.appmodel.modules.home;
             this.appmodel.getModule("Home");
+            if (kept)
+                kept.show();
             this.appmodel.getModule("Dialer");
             this.logAction("login");
             this.hideProgress();

@@ -47,6 +47,7 @@ Item {
             if (phone && phone.model)
                 phone.model.set("verification_id", verification_id);
         }
+        onPhoneFailed: function (error) { console.log("Auth_Index_View.onPhoneFailed: " + error); }
     }
 
     FirebaseMessaging {

@@ -83,7 +83,10 @@ function (_, Field_Text_View, Field_Attachment_Model) {
             }
             var file = new File();
             if (!file.read(path).exists) {
+                // Gone since it was picked: said on the page, and the shown file stays.
                 console.log(tag + ": Error: the chosen file cannot be read");
+                this.setPage({ failed: true });
+                this.trigger("uploadFailed", this, { status: 0, responseText: JSON.stringify({ error: "the chosen file cannot be read" }) });
                 return;
             }
             var record = this.newAttachment();

@@ -73,8 +73,10 @@ TestCase {
     function newAppModel() {
         // Authorisations of earlier tests would answer the waits below.
         compare(serverRequest("DELETE", "/_sink/socket").status, 204);
+        // res_id null: the home opens no start-up channel, so only the events under test
+        // bring peers into the list.
         var config = libs._.extend({}, Config.config["App/views/App_Index_view"],
-                                   { url: serverUrl, media_host: serverUrl, request_timeout: 5000, res_id: 0 });
+                                   { url: serverUrl, media_host: serverUrl, request_timeout: 5000, res_id: null });
         test.view = new libs.App_Index_View({}, config);
         return test.view.model;
     }

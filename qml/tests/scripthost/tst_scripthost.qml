@@ -89,6 +89,131 @@ TestCase {
         tryCompare(flags, "fired", true, 1000);
     }
 
+    // Cleared timers. Each case arms timers of `timerDelay` ms through the browser names the modules
+    // call, and is settled once its last clear or callback has happened; a marker timer armed
+    // after that, due well after anything the case armed, ends it. `later` runs once the
+    // case's items are gone.
+    readonly property int timerDelay: 20
+
+    function liveTimers() { return probe.liveChildren(test, "QQmlTimer"); }
+
+    function test_cleared_timers_never_run_data() {
+        var host = DOM.global;
+        return [
+            { tag: "cleared before it is due", expected: [],
+              arm: function (state) {
+                  host.clearTimeout(host.setTimeout(function () { state.ran.push("cleared"); }, timerDelay));
+                  state.settled = true;
+              } },
+            { tag: "two timeouts due together, the first clears the other", expected: ["first"],
+              arm: function (state) {
+                  // Whichever runs first clears the other, so the order they run in does not matter.
+                  var timers = [];
+                  var run = function (other) {
+                      state.ran.push(state.ran.length ? "second" : "first");
+                      host.clearTimeout(timers[other]);
+                      state.settled = true;
+                  };
+                  timers.push(host.setTimeout(function () { run(1); }, timerDelay));
+                  timers.push(host.setTimeout(function () { run(0); }, timerDelay));
+              } },
+            { tag: "two intervals due together, the first tick clears both", expected: ["first"],
+              arm: function (state) {
+                  var timers = [];
+                  var tick = function () {
+                      state.ran.push(state.ran.length ? "second" : "first");
+                      host.clearInterval(timers[0]);
+                      host.clearInterval(timers[1]);
+                      state.settled = true;
+                  };
+                  timers.push(host.setInterval(tick, timerDelay));
+                  timers.push(host.setInterval(tick, timerDelay));
+              } },
+            { tag: "an interval cleared by a timeout between two ticks", expected: ["tick"],
+              arm: function (state) {
+                  var cleared = false;
+                  var interval = host.setInterval(function () {
+                      // Ticks before the clear are the browser's own business; none after it.
+                      if (cleared)
+                          state.ran.push("tick after the clear");
+                      else if (!state.ran.length)
+                          state.ran.push("tick");
+                      host.setTimeout(function () {
+                          host.clearInterval(interval);
+                          cleared = state.settled = true;
+                      }, 0);
+                  }, timerDelay);
+              } },
+            { tag: "clearInterval inside its own callback", expected: ["tick", "tick"],
+              arm: function (state) {
+                  var interval = host.setInterval(function () {
+                      state.ran.push("tick");
+                      if (state.ran.length === 2) {
+                          host.clearInterval(interval);
+                          state.settled = true;
+                      }
+                  }, timerDelay);
+              } },
+            { tag: "clearTimeout inside its own callback, and again after", expected: ["ran"],
+              arm: function (state) {
+                  var timer = host.setTimeout(function () {
+                      state.ran.push("ran");
+                      host.clearTimeout(timer);
+                      state.settled = true;
+                  }, timerDelay);
+                  state.later = function () { host.clearTimeout(timer); };
+              } },
+            { tag: "clearing what is no timer", expected: [],
+              arm: function (state) {
+                  host.clearTimeout(null);
+                  host.clearTimeout(undefined);
+                  host.clearInterval(42);
+                  host.clearTimeout({});
+                  state.settled = true;
+              } },
+            { tag: "a timeout that throws", expected: ["threw"],
+              warnings: [/^window\.setTimeout: Error: .*timeout failed/],
+              arm: function (state) {
+                  host.setTimeout(function () {
+                      state.ran.push("threw");
+                      state.settled = true;
+                      throw new Error("timeout failed");
+                  }, timerDelay);
+              } },
+            { tag: "an interval that throws keeps running", expected: ["tick 1", "tick 2", "tick 3"],
+              warnings: [/^window\.setInterval: Error: .*tick 1/, /^window\.setInterval: Error: .*tick 2/,
+                         /^window\.setInterval: Error: .*tick 3/],
+              arm: function (state) {
+                  var interval = host.setInterval(function () {
+                      var name = "tick " + (state.ran.length + 1);
+                      state.ran.push(name);
+                      if (state.ran.length === 3) {
+                          host.clearInterval(interval);
+                          state.settled = true;
+                      }
+                      throw new Error(name);
+                  }, timerDelay);
+              } }
+        ];
+    }
+
+    function test_cleared_timers_never_run(data) {
+        wait(0); // lets the items that earlier cases destroyed go
+        var before = liveTimers();
+        (data.warnings || []).forEach(function (pattern) { ignoreWarning(pattern); });
+        var state = { ran: [], settled: false, ended: false, later: null };
+        data.arm(state);
+        tryVerify(function () { return state.settled; }, 3000, "the case settles");
+        DOM.global.setTimeout(function () { state.ended = true; }, 3 * timerDelay);
+        tryVerify(function () { return state.ended; }, 3000, "the marker timer runs");
+        if (state.later) {
+            wait(0);
+            state.later();
+        }
+        compare(state.ran, data.expected);
+        tryVerify(function () { return liveTimers() === before; }, 3000, "no timer item is left behind");
+    }
+
     function test_underscore_bind_binds() {
         var target = { name: "target" };
         var bound = libs._.bind(function (a, b) { return [this.name, a, b]; }, target, 1);

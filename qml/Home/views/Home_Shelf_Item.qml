@@ -1,0 +1,128 @@
+import QtQuick 2.15
+import FontAwesome 1.0
+
+// One tile of the home grid. It binds itself to the script view registered for its row's
+// id when it completes, and lets go of it when the grid drops it.
+Item {
+    id: home_shelf_item
+    property var shelf: null
+    property var view: null
+    // The row of the list model (its roles by name, `id` first); given by the view.
+    required property var model
+    property string name: ""
+    property string chats: ""
+    property string picture: ""
+    property bool placeholder: false
+    property alias status: dot.color
+
+    Component.onCompleted: {
+        view = shelf ? shelf.getItemView(home_shelf_item.model.id) : null;
+        if (view) {
+            view.el = home_shelf_item;
+            view.render();
+        }
+    }
+    Component.onDestruction: if (view) view.release(home_shelf_item)
+
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: 1
+        radius: 5
+        color: "#ffffff"
+        border.color: "#c7c7c7"
+
+        Item {
+            anchors.fill: parent
+            anchors.margins: 1
+            opacity: home_shelf_item.placeholder ? 0.2 : 1
+
+            Image {
+                anchors.fill: parent
+                visible: photo.status !== Image.Ready
+                source: "qrc:/item_480x480.png"
+                asynchronous: true
+                sourceSize.width: 240
+                fillMode: Image.PreserveAspectCrop
+            }
+            // A picture that fails to load leaves the placeholder on view.
+            Image {
+                id: photo
+                objectName: "photo"
+                anchors.fill: parent
+                source: home_shelf_item.picture
+                asynchronous: true
+                sourceSize.width: 240
+                fillMode: Image.PreserveAspectCrop
+            }
+        }
+
+        Rectangle {
+            z: 3
+            height: 20
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.margins: 3
+            radius: 5
+            color: Qt.rgba(1, 1, 1, 0.8)
+            border.color: "#eeeeee"
+            Text {
+                anchors.fill: parent
+                text: home_shelf_item.name
+                textFormat: Text.PlainText
+                font.pointSize: 8
+                wrapMode: Text.WrapAnywhere
+                elide: Text.ElideRight
+                maximumLineCount: 1
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+        }
+
+        Text {
+            id: dot
+            width: 18
+            height: 18
+            anchors.top: parent.top
+            anchors.right: parent.right
+            anchors.margins: 5
+            opacity: 0.7
+            text: "\uf111"
+            font.family: FontAwesome.fontFamily
+            color: "#23b125"
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+
+        Item {
+            z: 5
+            width: 18
+            height: 18
+            anchors.left: parent.left
+            anchors.bottom: parent.bottom
+            anchors.margins: 5
+            opacity: 0.7
+            visible: home_shelf_item.chats !== ""
+            Text {
+                anchors.centerIn: parent
+                text: "\uf075"
+                font.family: FontAwesome.fontFamily
+                font.pointSize: 18
+                color: "#9bd349"
+            }
+            Text {
+                objectName: "message"
+                anchors.centerIn: parent
+                text: home_shelf_item.chats
+                textFormat: Text.PlainText
+                font.pointSize: 10
+                font.bold: true
+            }
+        }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        onClicked: if (home_shelf_item.view) home_shelf_item.view.select(true)
+    }
+}
