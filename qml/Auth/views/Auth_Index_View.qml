@@ -187,7 +187,7 @@ Item {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 40
         color: "#fcfcfc"
-        // Light parts of the video behind must not swallow the text.
+        // A dark outline keeps the light text readable over the light parts of the video.
         style: Text.Outline
         styleColor: "#99000000"
         font.italic: true
