@@ -20,7 +20,7 @@ import urllib.request
 
 sys.path.insert(0, os.path.dirname(__file__))
 from mirava_e2e import SERVER, TMP  # noqa: E402
-from room_journey import CAMERA_BUTTON, PrivateDisplay, User, pixels, shows_test_pattern  # noqa: E402
+from room_journey import PrivateDisplay, User, pixels, shows_test_pattern  # noqa: E402
 
 # Where things are in the 430 x 700 Room page.
 CHAT_BUTTON = (92, 654)
@@ -221,7 +221,7 @@ def run_journey(grabs, step):
         selects = streamer.count("Channel_Peer_View.select: end")
         streamer.click(85, 60)
         streamer.wait_count("Channel_Peer_View.select: end", selects + 1)
-        streamer.click(*CAMERA_BUTTON)
+        streamer.press_camera()
         streamer.wait_for("shows video", 20)
         selects = streamer.count("Channel_Peer_View.select: end")
         streamer.click(85, 60)

@@ -103,6 +103,14 @@ class User(Program):
             time.sleep(0.1)
         raise AssertionError("%r not %d times in %s:\n%s" % (needle, n, self.log_path, self.text()[-4000:]))
 
+    def press_camera(self):
+        """One press of the camera button that the Room took: a window that has just
+        come up on a loaded machine may drop a click, and a second press taken would
+        cycle the camera on to the next one or off."""
+        pressed = self.count("Room_Channel_View.camera: end")
+        self.click_until(*CAMERA_BUTTON, taken=lambda: self.count("Room_Channel_View.camera: end") > pressed,
+                         still_there=lambda: True)
+
     def alive(self):
         return bool(self.pids())
 
@@ -227,7 +235,7 @@ def run_journey(grabs, step):
         streamer.wait_for("Room_Index_View.onActivated:", 40)
         streamer.window()
         step("streamer: in its own channel, camera on")
-        streamer.click(*CAMERA_BUTTON)
+        streamer.press_camera()
         streamer.wait_for("shows video", 20)
         wait_status(7, "stream")
         keep("streamer-camera", shows_test_pattern(streamer, (25, 45, 120, 64), "streamer-camera"))
@@ -249,7 +257,7 @@ def run_journey(grabs, step):
         selects = streamer.count("Channel_Peer_View.select: end")
         streamer.click(*OWN_TILE)
         streamer.wait_count("Channel_Peer_View.select: end", selects + 1)
-        streamer.click(*CAMERA_BUTTON)
+        streamer.press_camera()
         wait_status(7, "online")
         keep("viewer-camera-off", shows_test_pattern(viewer, SECOND_TILE_FRAME, "viewer-camera-off", want=False))
 
@@ -285,7 +293,7 @@ def run_broadcaster_killed_and_back(step):
     viewer = None
     try:
         streamer.wait_for("Room_Index_View.onActivated:", 40)
-        streamer.click(*CAMERA_BUTTON)
+        streamer.press_camera()
         streamer.wait_for("shows video", 20)
         wait_status(7, "stream")
         viewer = User("viewer", "viewer")
@@ -307,7 +315,7 @@ def run_broadcaster_killed_and_back(step):
         step("streamer: back, camera on")
         streamer = User("streamer", "streamer")
         streamer.wait_for("Room_Index_View.onActivated:", 40)
-        streamer.click(*CAMERA_BUTTON)
+        streamer.press_camera()
         streamer.wait_for("shows video", 20)
         viewer.wait_count("shows video", 2, 40)
         return shows_test_pattern(viewer, SECOND_TILE_FRAME, "after-restart")

@@ -82,7 +82,7 @@ class Package(unittest.TestCase):
             self.assertFalse([m for m in mapped if m.startswith(BUILD)], "nothing from the build tree")
         finally:
             process.terminate()
-            process.wait(10)
+            process.wait(30)
 
 
 def wait_for(log_path, process, needle, timeout=30):

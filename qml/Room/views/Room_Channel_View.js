@@ -141,6 +141,7 @@ function (_, Room_Base_View, Channel_Publicities_View, Channel_Peers_View,
             var cameras = this.appmodel.cameras;
             if (cameras.length === 0)
                 return;
+            console.log(this.TAG + ".camera:");
             this.logAction("camera");
             this.onUpdateStreams();
             var next = cameras.getNext(this.chosenCamera || 0);
@@ -160,6 +161,7 @@ function (_, Room_Base_View, Channel_Publicities_View, Channel_Peers_View,
                 self.cameraTimer = null;
                 self.switchCamera(next);
             }, this.CAMERA_DEBOUNCE);
+            console.log(this.TAG + ".camera: end");
         },
 
         switchCamera: function (camera) {
