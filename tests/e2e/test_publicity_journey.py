@@ -20,7 +20,7 @@ import urllib.request
 
 sys.path.insert(0, os.path.dirname(__file__))
 from mirava_e2e import SERVER, TMP  # noqa: E402
-from room_journey import MAIN_AREA, PrivateDisplay, User, pixels  # noqa: E402
+from room_journey import MAIN_AREA, PrivateDisplay, User  # noqa: E402
 
 YELLOW = (255, 255, 0)
 BLUE = (0, 0, 255)
@@ -39,6 +39,13 @@ SWIPE_X, SWIPE_FROM, SWIPE_TO = 300, 560, 260    # right of the tiles, above the
 def file_box(n):
     """The centre of the file box of the n-th item (from 0) of the unscrolled list."""
     return (202, 50 + 5 + n * (220 + 5) + 5 + 74)
+
+
+STARTED = time.time()
+
+
+def step(text):
+    print("%5.1f s  %s" % (time.time() - STARTED, text), flush=True)
 
 
 def make_clip(path):
@@ -74,10 +81,31 @@ def near(seen, colour, slack=60):
     return all(abs(a - b) <= slack for a, b in zip(seen, colour))
 
 
-def frame_of(png, box):
+class Grab:
+    """One grab of a program's window, its pixels read at once (as a PPM picture)."""
+
+    def __init__(self, user, name):
+        self.path = user.grab(os.path.join(TMP, name + ".png"))
+        data = subprocess.run(["convert", self.path, "-depth", "8", "ppm:-"], capture_output=True, check=True).stdout
+        magic, width, height, _, self.data = data.split(maxsplit=4)
+        self.width, self.height = int(width), int(height)
+
+    def at(self, x, y):
+        i = 3 * (y * self.width + x)
+        return tuple(self.data[i:i + 3])
+
+    def box(self, box):
+        x0, y0, w, h = box
+        return [self.at(x, y) for y in range(y0, y0 + h) for x in range(x0, x0 + w)]
+
+    def shows(self, points, colour, slack=8):
+        return all(near(self.at(x, y), colour, slack) for x, y in points)
+
+
+def frame_of(grab, box):
     """The yellow share of the box and the centre of its blue pixels (None without any)."""
     x0, y0, w, _ = box
-    found = pixels(png, box)
+    found = grab.box(box)
     yellow = sum(near(seen, YELLOW) for seen in found) / len(found)
     blue = [(i % w, i // w) for i, seen in enumerate(found) if near(seen, BLUE)]
     centre = None
@@ -110,19 +138,20 @@ def other_window(user, main):
 def page_shown(user):
     """The items page is on top: the ring of its plus black, white above it (not shaded by the
     closing drawer)."""
-    return (user.looks(PLUS_BUTTON[0] - 12, PLUS_BUTTON[1] - 10, (0, 0, 0), "owner-page", slack=8)[0]
-            and user.looks(PLUS_BUTTON[0] + 24, PLUS_BUTTON[1] - 56, (255, 255, 255), "owner-page", slack=8)[0])
+    grab = Grab(user, "owner-page")
+    return (grab.shows([(PLUS_BUTTON[0] - 12, PLUS_BUTTON[1] - 10)], (0, 0, 0))
+            and grab.shows([(PLUS_BUTTON[0] + 24, PLUS_BUTTON[1] - 56)], (255, 255, 255)))
 
 
 def drawer_open(user):
     """The drawer's white panel covers the grid's tiles."""
-    return all(user.looks(x, y, (255, 255, 255), "owner-drawer", slack=8)[0] for x, y in DRAWER_PANEL)
+    return Grab(user, "owner-drawer").shows(DRAWER_PANEL, (255, 255, 255))
 
 
 def drag(window, x, y1, y2):
     subprocess.run(["xdotool", "mousemove", "--window", window, str(x), str(y1), "mousedown", "1"], check=True)
-    for step in range(1, 11):
-        subprocess.run(["xdotool", "mousemove", "--window", window, str(x), str(y1 + (y2 - y1) * step // 10)],
+    for i in range(1, 11):
+        subprocess.run(["xdotool", "mousemove", "--window", window, str(x), str(y1 + (y2 - y1) * i // 10)],
                        check=True)
     subprocess.run(["xdotool", "mouseup", "1"], check=True)
 
@@ -140,6 +169,7 @@ class PublicityJourney(unittest.TestCase):
                 item = self.upload(owner, clip_path, before)
                 self.check_at_server(streamer, item, clip)
                 owner.stop()
+                step("viewer: signs in and enters channel 7")
                 viewer = User("viewer", "viewer")
                 self.see_it_play(viewer, item)
             finally:
@@ -148,6 +178,7 @@ class PublicityJourney(unittest.TestCase):
                     viewer.stop()
 
     def upload(self, owner, clip_path, before):
+        step("streamer: signs in, stays on the home grid")
         owner.wait_for("Home_Shelf_View.render: end", 40)
         owner.wait_count("Publicity_Item_View.render: end", len(before), 30)
         main = owner.window()
@@ -167,6 +198,7 @@ class PublicityJourney(unittest.TestCase):
         item = added[0]
         self.assertEqual(item["comment"], "Auto")
 
+        step("streamer: picks the clip for item %d" % item["id"])
         # The new item's file box opens the file dialog; the clip's path goes into its path
         # field. A dialog just mapped may not take keys yet: typed again while it stays.
         box = file_box(len(before))
@@ -188,6 +220,7 @@ class PublicityJourney(unittest.TestCase):
         owner.wait_for("Field_Record_View.file.startUpload: end", 30)
         owner.grab(os.path.join(TMP, "owner-uploaded.png"))
 
+        step("streamer: closes the page")
         # "X" stores the item with its file at priority 1.
         owner.click_until(*CLOSE_MARK, taken=lambda: "Publicities_Index_View.close: end" in owner.text(),
                           still_there=lambda: True)
@@ -208,25 +241,32 @@ class PublicityJourney(unittest.TestCase):
         window = viewer.window()
         shown = "Channel_Publicities_View.onPublicity: item %d shown" % item["id"]
         swipes = 0
+        step("viewer: in the Room, swipes up to item %d" % item["id"])
+        # The new item is the last one the rooms play, and a swipe past the last does
+        # nothing; so a swipe that shows nothing new in a while (one during the Room's entry
+        # transition is not taken) is simply repeated.
         while shown not in viewer.text():
-            self.assertLess(swipes, 12, "the item never came up:\n" + viewer.text()[-4000:])
+            self.assertLess(swipes, 20, "the item never came up:\n" + viewer.text()[-4000:])
             count = viewer.count("Channel_Publicities_View.onPublicity: item")
             drag(window, SWIPE_X, SWIPE_FROM, SWIPE_TO)
             swipes += 1
-            wait_until(lambda: viewer.count("Channel_Publicities_View.onPublicity: item") > count or shown in viewer.text(),
-                       "the next item after swipe %d" % swipes, 20)
+            patience = time.time() + 5
+            while (time.time() < patience and shown not in viewer.text()
+                   and viewer.count("Channel_Publicities_View.onPublicity: item") == count):
+                time.sleep(0.1)
         # The clip fills the main area, and its ball moves: two grabs show it in two places.
         path = os.path.join(TMP, "viewer-main-area.png")
         seen = []
+        step("viewer: item %d shown after %d swipes" % (item["id"], swipes))
 
         def playing():
-            viewer.grab(path)
-            yellow, centre = frame_of(path, MAIN_AREA)
+            yellow, centre = frame_of(Grab(viewer, "viewer-main-area"), MAIN_AREA)
             if yellow < 0.7 or centre is None:
                 return False
             seen.append(centre)
             return any(abs(a[0] - centre[0]) + abs(a[1] - centre[1]) > 10 for a in seen)
         wait_until(playing, lambda: "the clip playing in the main area (%s, ball at %s)" % (path, seen), 30)
+        step("viewer: the clip plays, its ball at %s" % seen)
 
 
 if __name__ == "__main__":
