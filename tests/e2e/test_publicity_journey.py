@@ -29,8 +29,9 @@ DRAWER_BUTTON = (32, 25)
 UPLOAD_VIDEO_ENTRY = (120, 150 + 15 + 2 * 41 + 20)   # third drawer entry
 PLUS_BUTTON = (391, 656)
 CLOSE_MARK = (17, 25)
-# Grid tiles at these points while the drawer is closed.
+# The drawer's panel covers these points once open.
 DRAWER_PANEL = [(100, 450), (250, 600)]
+SHADED_HEADER = (400, 25)
 # In the file dialog's window: the path field of its title bar.
 DIALOG_PATH_FIELD = (230, 23)
 SWIPE_X, SWIPE_FROM, SWIPE_TO = 300, 560, 260    # right of the tiles, above the control bar
@@ -144,8 +145,10 @@ def page_shown(user):
 
 
 def drawer_open(user):
-    """The drawer's white panel covers the grid's tiles."""
-    return Grab(user, "owner-drawer").shows(DRAWER_PANEL, (255, 255, 255))
+    """The drawer's white panel covers the grid, and the home's header beside it is shaded
+    (a tile is white too until its picture has come)."""
+    grab = Grab(user, "owner-drawer")
+    return grab.shows(DRAWER_PANEL, (255, 255, 255)) and grab.shows([SHADED_HEADER], (148, 148, 148), slack=40)
 
 
 def drag(window, x, y1, y2):
