@@ -30,7 +30,7 @@ MAIN_AREA = (200, 340, 200, 240)         # away from the tiles and the control b
 class User(Program):
     """A Mirava with its own home, settings (first run done) and unlocked keyring."""
 
-    def __init__(self, name, password):
+    def __init__(self, name, password, *extra):
         home = os.path.join(TMP, name, "home")
         os.makedirs(os.path.join(home, ".config", "Mirava"), exist_ok=True)
         with open(os.path.join(home, ".config", "Mirava", "Mirava.conf"), "w") as f:
@@ -47,7 +47,7 @@ class User(Program):
                    'echo -n mirava | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; exec "$@"',
                    "sh", BIN, "--url=" + SERVER, "--media_host=" + SERVER,
                    "--amplitude_url=" + SERVER + "/2/httpapi", "--ga_collect_url=" + SERVER + "/mp/collect",
-                   "--username=" + name, "--password=" + password]
+                   "--username=" + name, "--password=" + password, *extra]
         self.process = subprocess.Popen(command, stdout=self.log, stderr=subprocess.STDOUT,
                                         env=dict(os.environ, **env))
         self.mirava_pid = None

@@ -106,6 +106,8 @@ function (_, Field_Text_View, Field_Attachment_Model) {
 
         startUpload: function (record, file, previous) {
             var self = this;
+            var tag = this.TAG + ".startUpload";
+            console.log(tag + ":");
             this.uploading = record;
             this.setPage({ uploading: true, failed: false, progress: 0, progressKnown: false });
             this.listenTo(record, "progress", function (model, sent, total) {
@@ -123,8 +125,10 @@ function (_, Field_Text_View, Field_Attachment_Model) {
                     Field_Text_View.prototype.change.call(self, file.path);
                     self.removeReplaced(old, record);
                     self.trigger("uploaded", self, record);
+                    console.log(tag + ": end");
                 },
                 error: function (model, answer) {
+                    console.log(tag + ": Error: the file was not stored (" + (answer && answer.status) + ")");
                     self.stopListening(record, "progress");
                     self.uploading = null;
                     self.setPage({ uploading: false, failed: true });

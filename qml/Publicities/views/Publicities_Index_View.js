@@ -135,13 +135,17 @@ function (_, App_Module_View, Tag_Record_Model, Publicities_Models_Collection, P
         },
 
         show: function () {
+            console.log(this.TAG + ".show:");
             if (this.page && !this.inStack())
                 window.stackView.push(this.page);
+            console.log(this.TAG + ".show: end");
         },
 
         hide: function () {
+            console.log(this.TAG + ".hide:");
             if (this.inStack())
                 window.stackView.pop();
+            console.log(this.TAG + ".hide: end");
         },
 
         destroy: function () {

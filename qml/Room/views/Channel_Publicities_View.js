@@ -57,6 +57,7 @@ function (_, Room_Base_View, App_Publicities_Collection, Channel_Animations_View
                 page.promo.muted = true;
             }
             page.visible = true;
+            console.log(this.TAG + ".onPublicity: item " + record.id + " shown");
             console.log(this.TAG + ".onPublicity: end");
         },
 
