@@ -212,10 +212,18 @@ def run_journey(grabs, step):
         likes = viewer.count("Channel_Animations_View.setAnimation: like")
         streamer.click(*CHAT_BUTTON)
         viewer.click(*CHAT_BUTTON)
-        streamer.click(*LIKE_BUTTON)
-        viewer.wait_count("Channel_Animations_View.setAnimation: like", likes + 1, 20)
         red = lambda c: c[0] > 90 and c[0] > c[1] + 60 and c[0] > c[2] + 60
-        keep("viewer-hearts", wait_pixels(viewer, (170, 300, 260, 340), red, "viewer-hearts"))
+        # A pulse gives a handful of hearts at random places; on a slow machine they may
+        # all rise outside the box, so another like gives the next handful.
+        for attempt in range(1, 4):
+            streamer.click(*LIKE_BUTTON)
+            viewer.wait_count("Channel_Animations_View.setAnimation: like", likes + attempt, 20)
+            try:
+                keep("viewer-hearts", wait_pixels(viewer, (170, 300, 260, 340), red, "viewer-hearts", 15))
+                break
+            except AssertionError:
+                if attempt == 3:
+                    raise
 
         step("streamer turns the camera on, selects itself and takes a photo: it pops up at the viewer")
         selects = streamer.count("Channel_Peer_View.select: end")
