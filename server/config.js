@@ -34,7 +34,10 @@ function loadConfig(overrides = {}) {
     uploadLimit: int('UPLOAD_LIMIT', 50 * 1024 * 1024),
     clientVersion: int('CLIENT_VERSION', 215),
     sampleChannels: int('SAMPLE_CHANNELS', 40, 100000),
-    maxChatMessages: 100,
+    // How many messages GET /peers/<id>/messages returns (the newest ones).
+    maxChatMessages: int('CHAT_HISTORY_LIMIT', 100, 100000),
+    // Longest message body, in characters.
+    maxMessageBody: int('MESSAGE_BODY_LIMIT', 100000, 1000000),
     bannersMaxReport: 10,
     tokenTtlMs: int('TOKEN_TTL_MS', 120000),
     presenceGraceMs: int('PRESENCE_GRACE_MS', 4000),

@@ -3,6 +3,14 @@
 <TS version="2.1" language="en">
 <context>
     <name></name>
+    <message id="chat.privates.emptytitle">
+        <source>chat.privates.emptytitle</source>
+        <translation>No one into the channel</translation>
+    </message>
+    <message id="chat.privates.emptymessage">
+        <source>chat.privates.emptymessage</source>
+        <translation>When someone enters the channel, you can send private messages to each person</translation>
+    </message>
     <message id="app.index.title">
         <source>app.index.title</source>
         <translation>Mirava | Video Streaming</translation>

@@ -3,6 +3,14 @@
 <TS version="2.1" language="es">
 <context>
     <name></name>
+    <message id="chat.privates.emptytitle">
+        <source>chat.privates.emptytitle</source>
+        <translation>Nadie esta mirando el canal</translation>
+    </message>
+    <message id="chat.privates.emptymessage">
+        <source>chat.privates.emptymessage</source>
+        <translation>Cuando alguien ingresa al canal, puedes enviar mensajes privados a cada persona</translation>
+    </message>
     <message id="app.index.title">
         <source>app.index.title</source>
         <translation>Mirava | Vídeo en vivo</translation>

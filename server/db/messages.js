@@ -16,10 +16,10 @@ function flag(value, fallback) {
 }
 
 // Author and addressee come from the session and the namespace, never from the payload.
-function readMessage(attrs) {
+function readMessage(attrs, maxBody = 100000) {
   if (!attrs || typeof attrs !== 'object' || Array.isArray(attrs)) return { error: 'message must be an object' };
   const body = attrs.body === undefined ? '' : attrs.body;
-  if (typeof body !== 'string' || body.length > 4000) return { error: 'body must be text of at most 4000 characters' };
+  if (typeof body !== 'string' || body.length > maxBody) return { error: `body must be text of at most ${maxBody} characters` };
   const type = attrs.message_type === undefined ? 'text' : attrs.message_type;
   if (typeof type !== 'string' || type.length > 40) return { error: 'message_type must be text' };
   const subject = attrs.subject === undefined || attrs.subject === null ? '' : attrs.subject;
@@ -32,6 +32,8 @@ class Messages {
     this.insert = db.prepare(`INSERT INTO messages (message_type, body, is_internal, res_id, author_id, subject, date, status)
       VALUES (@message_type, @body, @is_internal, @res_id, @author_id, @subject, @date, 0)`);
     this.getById = db.prepare('SELECT * FROM messages WHERE id = ?');
+    // A status only moves forward: sent, received, viewed.
+    this.raise = db.prepare('UPDATE messages SET status = @status WHERE id = @id AND status < @status');
     this.between = db.prepare(`SELECT * FROM messages WHERE is_internal = 1 AND
       ((author_id = @a AND res_id = @b) OR (author_id = @b AND res_id = @a)) ORDER BY id DESC LIMIT @limit`);
   }
@@ -47,7 +49,19 @@ class Messages {
     return row ? view(row) : null;
   }
 
+  // True when the status changed.
+  setStatus(id, status) { return this.raise.run({ id, status }).changes > 0; }
+
   conversation(a, b, limit) { return this.between.all({ a, b, limit }).reverse().map(view); }
 }
 
-module.exports = { Messages, readMessage };
+// A record a client sends back names a stored message by its id; null when it names none.
+function messageId(attrs) {
+  if (!attrs || typeof attrs !== 'object' || attrs.id === undefined || attrs.id === null) return null;
+  const n = Number(attrs.id);
+  return Number.isSafeInteger(n) && n > 0 ? n : NaN;
+}
+
+const STATUS = { SENT: 0, RECEIVED: 1, VIEWED: 2 };
+
+module.exports = { Messages, readMessage, messageId, STATUS };

@@ -4,6 +4,7 @@ const { body, intId, fail, wrap } = require('../http/util');
 
 const TYPES = ['like', 'dislike', 'photo', 'list'];
 const BASE64 = /^[A-Za-z0-9+/]*={0,2}$/;
+const PNG = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
 
 // What a room plays and what happens in it: promotional items, reactions and transfers.
 module.exports = function roomRoutes({ db, peers, hub, config }) {
@@ -41,7 +42,8 @@ module.exports = function roomRoutes({ db, peers, hub, config }) {
     else if (type === 'list') value = comment;
     else {
       const image = typeof b.image === 'string' ? b.image.replace(/^data:image\/png;base64,/, '') : '';
-      if (image === '' || !BASE64.test(image)) return fail(res, 400, 'image must be a base64 PNG');
+      if (image === '' || !BASE64.test(image) || !Buffer.from(image.slice(0, 12), 'base64').subarray(0, 8).equals(PNG))
+        return fail(res, 400, 'image must be a base64 PNG');
       value = image;
     }
     const animation = { author_id: req.user.id, res_id: resId, type, value, comment };

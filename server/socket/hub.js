@@ -3,7 +3,7 @@ const { Registry } = require('./registry');
 const { Holds } = require('./holds');
 const { SocketSink } = require('./sink');
 const { publicView } = require('../db/peers');
-const { readMessage } = require('../db/messages');
+const { readMessage, messageId, STATUS } = require('../db/messages');
 
 const SET_EVENT = /^set[A-Za-z0-9]{1,60}$/;
 // The direction code that ends an event name; "SR" (server to receiver) and "SA" (server
@@ -84,7 +84,7 @@ class Hub {
     if (event === 'setMessageES') {
       const attrs = payload && typeof payload === 'object' ? payload.data : undefined;
       const result = this.postMessage(from, to, attrs);
-      if (result.error) this.log('socket: malformed setMessageES dropped');
+      if (result.error) this.log(`socket: setMessageES dropped: ${result.error}`);
       return;
     }
     if (from === to) return this.log('socket: event addressed to its own sender dropped');
@@ -129,7 +129,10 @@ class Hub {
     if (first) this.announceJoin(owner, user);
 
     // Events that waited for this user to join the sender's namespace.
-    for (const item of this.holds.take(user, owner)) socket.emit(item.event, ...item.args);
+    for (const item of this.holds.take(user, owner)) {
+      socket.emit(item.event, ...item.args);
+      if (item.onDeliver) item.onDeliver();
+    }
     if (owner === user) {
       for (const from of this.holds.sendersFor(user)) this.announce(from, user, true);
     }
@@ -206,21 +209,88 @@ class Hub {
     if (this.holds.push(to, from, { event, args })) this.announce(from, to);
   }
 
-  // Stores a chat message of `author` for peer `resId` and delivers it: private ones to
-  // the addressee and back to the author, public ones to everybody in the channel's room.
+  // Stores a chat message of `author` for peer `resId` and delivers it: a private one to
+  // the addressee (on the author's namespace) and back to the author (on the addressee's);
+  // a public one, which the author sends on its own namespace, to everybody in the
+  // author's room, each on that user's own namespace, the author included. A record sent
+  // back with a known id is an acknowledgement and never stored anew.
   postMessage(author, resId, attrs) {
-    const parsed = readMessage(attrs);
+    const id = messageId(attrs);
+    if (id !== null) return this.acknowledge(author, resId, id);
+    const parsed = readMessage(attrs, this.config.maxMessageBody);
     if (parsed.error) return parsed;
     if (!this.peers.byId(resId)) return { error: 'unknown peer' };
-    const message = this.messages.add(author, resId, parsed.message);
-    const packet = { data: message };
+    if (!parsed.message.is_internal && resId !== author) return { error: 'public messages go on the author\'s own namespace' };
+    let message = this.messages.add(author, resId, parsed.message);
     if (!message.is_internal) {
-      for (const s of this.registry.socketsOn(resId)) s.emit('getMessageSR', packet);
+      const others = this.roomOf(author).filter((u) => u !== author);
+      if (others.length && this.messages.setStatus(message.id, STATUS.RECEIVED)) message = this.messages.byId(message.id);
+      for (const u of [...others, author]) this.toOwn(u, message);
       return { message };
     }
-    if (author !== resId) this.route(author, resId, 'getMessageSR', [packet]);
-    for (const s of this.registry.sockets(resId, author)) s.emit('getMessageSR', packet);
+    if (author === resId) {
+      this.toPair(author, author, message);
+      return { message };
+    }
+    const targets = this.registry.sockets(author, resId);
+    if (targets.length) {
+      if (this.messages.setStatus(message.id, STATUS.RECEIVED)) message = this.messages.byId(message.id);
+      this.toPair(author, resId, message);
+    } else {
+      // Held until the addressee joins; the author learns the delivery then.
+      const onDeliver = () => this.delivered(message.id);
+      if (this.holds.push(resId, author, { event: 'getMessageSR', args: [{ data: message }], onDeliver })) this.announce(author, resId);
+    }
+    this.toPair(resId, author, message);
     return { message };
+  }
+
+  // A held private message reached its addressee.
+  delivered(id) {
+    if (!this.messages.setStatus(id, STATUS.RECEIVED)) return;
+    const message = this.messages.byId(id);
+    if (message) this.toPair(message.res_id, message.author_id, message);
+  }
+
+  // `viewer` sent back message `id` on the namespace of `owner`: the record is viewed
+  // when the viewer is the one it was delivered to (the addressee of a private message,
+  // on the author's namespace; anyone in the author's room for a public one, on the
+  // viewer's own namespace). The author and the viewer get the new status.
+  acknowledge(viewer, owner, id) {
+    const message = Number.isNaN(id) ? null : this.messages.byId(id);
+    if (!message) return { error: 'unknown message id' };
+    let allowed;
+    if (message.is_internal) allowed = message.res_id === viewer && message.author_id === owner && viewer !== owner;
+    else allowed = owner === viewer && message.author_id !== viewer && this.roomOf(message.author_id).includes(viewer);
+    if (!allowed) return { error: 'acknowledgement of a message that was not delivered to the sender' };
+    if (message.status < STATUS.RECEIVED) return { error: 'acknowledgement before delivery' };
+    if (!this.messages.setStatus(id, STATUS.VIEWED)) return { message };
+    const viewed = this.messages.byId(id);
+    if (viewed.is_internal) {
+      this.toPair(viewed.author_id, viewer, viewed);
+      this.toPair(viewer, viewed.author_id, viewed);
+    } else {
+      this.toOwn(viewed.author_id, viewed);
+      this.toOwn(viewer, viewed);
+    }
+    return { message: viewed };
+  }
+
+  // Message `message` to `user`'s sockets on the namespace of `nsId`.
+  toPair(nsId, user, message) {
+    for (const s of this.registry.sockets(nsId, user)) s.emit('getMessageSR', { data: message });
+  }
+
+  toOwn(user, message) { this.toPair(user, user, message); }
+
+  // The users `user` is live with: everybody authorised on a namespace that `user` is
+  // authorised on, `user` included when it is online.
+  roomOf(user) {
+    const room = new Set();
+    for (const socket of this.registry.socketsOf(user)) {
+      for (const member of this.registry.members(socket.data.owner)) room.add(member);
+    }
+    return [...room];
   }
 
   toMembers(nsId, event, payload, exceptUser) {

@@ -36,6 +36,7 @@ test('bad HTTP input gets a JSON refusal and changes nothing', async (t) => {
     ['animation without peer', 'POST', '/room/channel/animation', { json: { type: 'like' } }, 404],
     ['animation of unknown type', 'POST', '/room/channel/animation', { json: { type: 'kiss', res_id: 7 } }, 400],
     ['photo that is not base64', 'POST', '/room/channel/animation', { json: { type: 'photo', res_id: 7, image: '<svg>' } }, 400],
+    ['photo that is base64 but not a PNG', 'POST', '/room/channel/animation', { json: { type: 'photo', res_id: 7, image: 'R0lGODlhAQABAAAAACw=' } }, 400],
     ['list with bad partners', 'POST', '/lists', { json: { partners: 'all' } }, 400],
     ['publicity with bad tags', 'POST', '/publicities', { json: { tags: [{ id: 1 }] } }, 400],
     ['tag without name', 'POST', '/tags', { json: { name: 7 } }, 400],

@@ -16,7 +16,7 @@ test('events heavier than the relay limit are refused with a line, lighter ones 
   const cases = [
     {
       name: 'a photo reaction posted over HTTP',
-      send: (size) => viewer.http('POST', '/room/channel/animation', { json: { type: 'photo', res_id: 7, image: 'A'.repeat(size) } }),
+      send: (size) => viewer.http('POST', '/room/channel/animation', { json: { type: 'photo', res_id: 7, image: `iVBORw0KGgo${'A'.repeat(size)}` } }),
       event: 'getAnimationSR',
       nsp: 7,
       refused: (res) => assert.equal(res.status, 413, 'the poster learns it was not relayed'),

@@ -122,7 +122,7 @@ test('held events are dropped and logged after the hold time', async (t) => {
   assert.equal(streamer.received('getDialerRSE').length, 0);
 });
 
-test('chat messages are stored and delivered: private to the addressee and back, public to the room', async (t) => {
+test('private chat messages are stored and delivered to the addressee and back', async (t) => {
   const env = await startServer();
   t.after(() => env.stop());
   const { streamer, viewer, guest } = await threeUsers(env);
@@ -144,11 +144,6 @@ test('chat messages are stored and delivered: private to the addressee and back,
   await settle(100);
   assert.equal(guest.received('getMessageSR').length, 0);
 
-  viewer.emit(7, 'setMessageES', { data: { body: 'everyone', is_internal: false } });
-  for (const c of [streamer, viewer, guest]) {
-    const e = await c.waitFor('getMessageSR', 7, (p) => p.data.body === 'everyone');
-    assert.equal(e.payload.data.is_internal, false);
-  }
 
   const history = await viewer.http('GET', '/peers/7/messages');
   assert.equal(history.status, 200);

@@ -212,7 +212,7 @@ define(["underscore", "backbone", "socket.io"], function (_, Backbone, Socket_Io
         },
 
         getMessageSR: function (event) {
-            this.peer.messages.addMessages(event.data);
+            this.peer.messages.receive(event);
         },
 
         // The list that holds this peer: announcements about peers act on it.

@@ -1,21 +1,27 @@
 // The main area. Shows the record announced last on the publicity list ("on.publicity"):
 // a promotional picture, a looping video, or a peer's stream mirrored from its tile. The
 // record shown is what like, dislike and the vertical swipe act on.
-define(["underscore", "Room/views/Room_Base_View", "App/collections/App_Publicities_Collection"],
-function (_, Room_Base_View, App_Publicities_Collection) {
+define(["underscore", "Room/views/Room_Base_View", "App/collections/App_Publicities_Collection",
+        "Room/views/Channel_Animations_View"],
+function (_, Room_Base_View, App_Publicities_Collection, Channel_Animations_View) {
     return Room_Base_View.extend({
         TAG: "Channel_Publicities_View",
 
         initialize: function (attributes, appmodel) {
             Room_Base_View.prototype.initialize.apply(this, arguments);
             this.publicity = App_Publicities_Collection.getRawModel({ id: 0 }, { appmodel: appmodel });
+            this.animations = null;
             this.listenTo(appmodel.publicities, "on.publicity", this.onPublicity);
         },
 
         render: function (slot) {
             console.log(this.TAG + ".render:");
-            if (this.createItem(slot) && this.appmodel.get("mobile"))
-                this.el.stream.width = this.el.width * 3.2;
+            if (this.createItem(slot)) {
+                if (this.appmodel.get("mobile"))
+                    this.el.stream.width = this.el.width * 3.2;
+                this.animations = new Channel_Animations_View(null, this.appmodel);
+                this.animations.render(this.el.room_animations, this.el.room_animation_space);
+            }
             console.log(this.TAG + ".render: end");
             return this;
         },
@@ -54,26 +60,18 @@ function (_, Room_Base_View, App_Publicities_Collection) {
             console.log(this.TAG + ".onPublicity: end");
         },
 
-        // Stand-in for the reaction layer: the reaction is logged and the counts follow.
+        // A reaction from the server: played, and the addressed peer's count follows.
         setAnimation: function (message) {
-            if (!_.isObject(message)) {
-                console.log(this.TAG + ".setAnimation: not an animation, dropped");
-                return;
-            }
-            console.log(this.TAG + ".setAnimation: " + message.type + " for " + message.res_id);
-            var peer = this.appmodel.peers.get(message.res_id);
-            if (!peer || !_.isFinite(message.value))
-                return;
-            if (message.type === "like")
-                peer.set("likes", Number(message.value));
-            else if (message.type === "dislike")
-                peer.set("dislikes", Number(message.value));
+            return this.animations ? this.animations.setAnimation(message) : null;
         },
 
         destroy: function () {
             console.log(this.TAG + ".destroy:");
             if (this.el)
                 this.el.promo.stop();
+            if (this.animations)
+                this.animations.destroy();
+            this.animations = null;
             this.removeView();
             console.log(this.TAG + ".destroy: end");
         }

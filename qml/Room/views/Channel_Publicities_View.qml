@@ -12,8 +12,7 @@ Item {
     property alias promo: promo
     property alias stream: stream
     property alias room_animation_space: room_animation_space
-    property alias room_emitter_heart: room_emitter_heart
-    property alias room_emitter_banner: room_emitter_banner
+    property alias room_animations: room_animations
 
     function render() {
         var os = view ? view.appmodel.get("os") : "";
@@ -38,6 +37,7 @@ Item {
             objectName: "mirror"
             anchors.fill: parent
             visible: false
+            recursive: true
             wrapMode: ShaderEffectSource.ClampToEdge
             function setSource(source) { sourceItem = source ? source : null; }
         }
@@ -63,10 +63,9 @@ Item {
         }
     }
 
-    // The reaction layer's emitters; the hearts and thumbs-down come with the animations.
+    // The reaction layer (hearts and thumbs-down) over the pictures.
     Item {
+        id: room_animations
         anchors.fill: parent
-        Item { id: room_emitter_heart; anchors.fill: parent; function pulse(ms) {} }
-        Item { id: room_emitter_banner; anchors.fill: parent; function pulse(ms) {} }
     }
 }

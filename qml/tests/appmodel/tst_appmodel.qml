@@ -180,12 +180,12 @@ TestCase {
         var auth = signIn(appmodel, "viewer", "viewer");
         tryVerify(function () { return appmodel.peers.hasSupplier(); }, 5000);
         verify(!appmodel.peers.get(7));
-        test.view.onMessageIO({ nsp: "/7", data: ["getMessageSR", { data: { id: 900, body: "hello", res_id: 7 } }] });
+        test.view.onMessageIO({ nsp: "/7", data: ["getMessageSR", { data: { id: 900, body: "hello", res_id: 41, author_id: 7 } }] });
         tryVerify(function () { return appmodel.peers.get(7); }, 5000, "the peer is fetched and added");
         var channel = appmodel.peers.get(7);
         tryCompare(channel.messages, "length", 1, 2000);
         compare(channel.messages.get(900).get("body"), "hello");
-        test.view.onMessageIO({ nsp: "/7", data: ["getMessageSR", { data: [{ id: 900, body: "edited" }, { id: 901 }] }] });
+        test.view.onMessageIO({ nsp: "/7", data: ["getMessageSR", { data: [{ id: 900, body: "edited", res_id: 41, author_id: 7 }, { id: 901, res_id: 7, author_id: 41 }] }] });
         compare(channel.messages.length, 2, "merged by id");
         compare(channel.messages.get(900).get("body"), "edited");
         test.view.onMessageIO({ nsp: "/999999", data: ["getMessageSR", { data: { id: 1 } }] });

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# bench/chat/run.sh [build-dir] [runs]: the chats against their baselines, each run in a
+# fresh process, medians of the runs, under a private Xvfb.
+#  (a) public messages per second from the socket until listed in the open public chat
+#      (root view routing, the message records, the chat's list, the viewed
+#      acknowledgement) / the same events counted by a bare QML messageIO handler
+#  (b) 10 000 messages arriving in the open chat: time until all are listed and the
+#      resident memory they add / a bare ListView fed the same 10 000 texts
+set -euo pipefail
+top=$(cd "$(dirname "$0")/../.." && pwd)
+build=${1:-$top/build}
+runs=${2:-3}
+bin=$build/bench/bench_chat
+[ -x "$bin" ] || { echo "build bench_chat first (cmake --build $build --target bench_chat)" >&2; exit 1; }
+. "$top/scripts/xvfb.sh"
+start_xvfb || exit 1
+trap stop_xvfb EXIT
+export QML2_IMPORT_PATH=$build/bin QT_PLUGIN_PATH=$build/bin QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled:
+out=$(mktemp)
+for i in $(seq 1 "$runs"); do
+  "$bin" handler 2000 2>/dev/null | grep '^{' | tail -1 >>"$out" || true
+  "$bin" chat 2000 2>/dev/null | grep '^{' | tail -1 >>"$out" || true
+  "$bin" list 10000 2>/dev/null | grep '^{' | tail -1 >>"$out" || true
+  "$bin" chat 10000 2>/dev/null | grep '^{' | tail -1 >>"$out" || true
+done
+python3 - "$out" <<'PY'
+import json, statistics, sys
+rows = [json.loads(l) for l in open(sys.argv[1]) if l.strip().startswith("{")]
+def med(mode, count, key):
+    values = [r[key] for r in rows if r["mode"] == mode and r["count"] == count]
+    return statistics.median(values) if values else float("nan")
+chat, bare = med("chat", 2000, "rate"), med("handler", 2000, "rate")
+print("(a) 2000 public messages: listed in the chat %.0f/s, bare messageIO handler %.0f/s, ratio %.2f (goal >= 0.5)" % (chat, bare, chat / bare))
+t, l = med("chat", 10000, "ms"), med("list", 10000, "ms")
+print("(b) 10 000 messages listed: chat %.0f ms, bare ListView %.0f ms, ratio %.2f (goal <= 1.5)" % (t, l, t / l))
+m, b = med("chat", 10000, "addedKb"), med("list", 10000, "addedKb")
+print("    memory they add: chat %.0f KB, bare ListView %.0f KB, ratio %.2f (goal <= 1.5)" % (m, b, m / b))
+PY
+rm -f "$out"

@@ -1,0 +1,137 @@
+// What the public and the private chats share: the chat item with its message list and
+// input, the message item views by id, and sending. A chat never lists what it sends:
+// the author sees a message when the server delivers it back.
+define(["underscore", "Room/views/Room_Base_View", "Room/views/Chat_Messages_View"],
+function (_, Room_Base_View, Chat_Messages_View) {
+    return Room_Base_View.extend({
+        TAG: "Chat_Core_View",
+
+        pageUrl: function () {
+            return "qrc:/Room/views/Chat_Core_View.qml";
+        },
+
+        initialize: function (attributes, appmodel) {
+            Room_Base_View.prototype.initialize.apply(this, arguments);
+            this.model = attributes.model;
+            this.items = [];
+            this.listed = {};
+            // Received messages of this chat not yet sent back as viewed, by cid.
+            this.pending = {};
+            this.listenTo(this.peer().messages, "add", this.onAddMessage);
+            this.listenTo(this.peer().messages, "change:status", this.onChangeStatus);
+        },
+
+        peer: function () {
+            return this.model.peer;
+        },
+
+        own: function () {
+            return this.appmodel.peers.getSupplier();
+        },
+
+        render: function (slot) {
+            if (this.createItem(slot))
+                this.el.visible = this.peer().get("select") === true;
+            return this;
+        },
+
+        // Whether the message belongs to this chat (public or private).
+        matches: function (message) {
+            return message.get("is_internal") === this.model.get("is_internal");
+        },
+
+        // Lists a message of this chat once: its item view is registered before its row
+        // is appended, since the list may create the row's delegate at once.
+        onAddMessage: function (message) {
+            if (!this.el || !this.matches(message) || this.listed[message.cid])
+                return false;
+            this.onChangeStatus(message);
+            var type = message.get("message_type");
+            var View = _.has(Chat_Messages_View, type) ? Chat_Messages_View[type] : null;
+            if (!View) {
+                console.warn(this.TAG + ".onAddMessage: MESSAGE TYPE NOT SUPPORTE > " + type);
+                return false;
+            }
+            var item = new View({ model: message }, this.appmodel);
+            this.items.push(item);
+            this.listed[message.cid] = true;
+            this.el.setItemView(item);
+            this.el.chat_message_collection.append({
+                id: String(message.id),
+                subject: String(message.get("subject") || ""),
+                body: String(message.get("body") || "")
+            });
+            return true;
+        },
+
+        // Lists, in collection order, what the collection holds and this chat has not
+        // listed yet.
+        listPresent: function () {
+            this.peer().messages.each(function (message) { this.onAddMessage(message); }, this);
+        },
+
+        // Whitespace alone sends nothing.
+        send: function (text) {
+            if (typeof text !== "string" || text.trim() === "")
+                return false;
+            this.logAction("send");
+            var peer = this.peer();
+            var own = this.own();
+            var message = peer.messages.constructor.getRawModel({
+                res_id: peer.id,
+                author_id: own ? own.id : null,
+                body: text,
+                subject: own ? String(own.get("name") || "") : "",
+                is_internal: this.model.get("is_internal")
+            }, { appmodel: this.appmodel });
+            peer.send(message);
+            return true;
+        },
+
+        // The chats panel as the Room shows it: visible, and which tab is open.
+        panel: function () {
+            var room = this.room();
+            var chats = room && room.chats;
+            return chats && chats.el ? chats.el : null;
+        },
+
+        panelOn: function (tab) {
+            var panel = this.panel();
+            return !!panel && panel.visible && panel.chat_header.currentIndex === tab;
+        },
+
+        // Whether the record is one the user should send back as viewed (the subclass
+        // says which: what others wrote in public, what the peer wrote in private).
+        wantsAcknowledgement: function (message) {
+            return false;
+        },
+
+        onChangeStatus: function (message) {
+            if (this.matches(message) && this.wantsAcknowledgement(message))
+                this.pending[message.cid] = message;
+        },
+
+        // Hands each received record back once, unchanged: the server marks it viewed.
+        // Only what arrived since the last time is looked at, so a busy chat does not
+        // go through its whole history on every message.
+        acknowledge: function () {
+            var peer = this.peer();
+            var pending = _.values(this.pending);
+            this.pending = {};
+            _.each(pending, function (message) {
+                if (this.wantsAcknowledgement(message))
+                    peer.send(message);
+            }, this);
+        },
+
+        destroy: function () {
+            this.stopListening();
+            _.each(this.items, function (item) { item.destroy(); });
+            this.items = [];
+            this.listed = {};
+            this.pending = {};
+            // The chat item goes with the panel.
+            this.el = null;
+        }
+    });
+});

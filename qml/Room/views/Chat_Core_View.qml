@@ -1,0 +1,147 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import FontAwesome 1.0
+
+// One chat: who is in it, its messages (the newest always in view) and the input.
+Item {
+    id: chat_core_view
+    width: 430
+    height: 480
+    anchors.fill: parent
+
+    property var view: null
+    property var itemview: ({})
+    property alias chatbot: chatbot
+    property alias info: info
+    property alias chat_message_collection: chat_message_collection
+    property alias messages: messages
+    property alias textInput: textInput
+    property alias sendButton: sendButton
+
+    function render() {}
+
+    function setItemView(itemView) {
+        itemview[itemView.model.id] = itemView;
+    }
+
+    function getItemView(id) {
+        return itemview[id] || null;
+    }
+
+    ListModel { id: chat_message_collection }
+
+    Text {
+        id: info
+        height: 15
+        anchors.top: chat_core_view.top
+        anchors.left: chat_core_view.left
+        anchors.leftMargin: 10
+        anchors.right: chat_core_view.horizontalCenter
+        color: "#ffffff"
+        font.italic: true
+        font.pointSize: 10
+        elide: Text.ElideRight
+        textFormat: Text.PlainText
+        text: "Chatters: 0"
+    }
+
+    Text {
+        anchors.top: chat_core_view.top
+        anchors.horizontalCenter: chat_core_view.horizontalCenter
+        text: "\uf141"
+        color: "#ffffff"
+        font.family: FontAwesome.fontFamily
+        textFormat: Text.PlainText
+    }
+
+    Text {
+        id: chatbot
+        anchors.top: chat_core_view.top
+        anchors.right: chat_core_view.right
+        anchors.rightMargin: 10
+        text: "\uf113"
+        color: "#ffffff"
+        visible: false
+        font.family: FontAwesome.fontFamily
+        textFormat: Text.PlainText
+    }
+
+    ListView {
+        id: messages
+        anchors.fill: chat_core_view
+        anchors.topMargin: 15
+        anchors.bottomMargin: 50
+        anchors.leftMargin: 10
+        anchors.rightMargin: 10
+        spacing: 5
+        clip: true
+        model: chat_message_collection
+        boundsBehavior: Flickable.StopAtBounds
+        delegate: Chat_Message_Text {
+            anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
+        }
+        onCountChanged: {
+            positionViewAtEnd();
+            currentIndex = count - 1;
+        }
+    }
+
+    Item {
+        id: footer
+        z: 2
+        height: 32
+        anchors.bottom: chat_core_view.bottom
+        anchors.bottomMargin: 5
+        anchors.left: chat_core_view.left
+        anchors.leftMargin: 10
+        anchors.right: chat_core_view.right
+        anchors.rightMargin: 5
+
+        Rectangle {
+            anchors.fill: footer
+            anchors.rightMargin: 40
+            color: "#000000"
+            radius: 15
+            opacity: 0.5
+            border.width: 1
+            border.color: "#ffffff"
+        }
+
+        TextArea {
+            id: textInput
+            anchors.left: footer.left
+            anchors.leftMargin: 8
+            anchors.right: footer.right
+            anchors.rightMargin: 48
+            anchors.verticalCenter: footer.verticalCenter
+            wrapMode: TextEdit.Wrap
+            textFormat: TextEdit.PlainText
+            placeholderText: "Message"
+            placeholderTextColor: "#b7b7b7"
+            color: "#ffffff"
+            background: null
+        }
+
+        Text {
+            id: sendButton
+            width: 32
+            height: 32
+            anchors.right: footer.right
+            text: "\uf1d8"
+            color: "#ffffff"
+            font.family: FontAwesome.fontFamily
+            font.pixelSize: 18
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            textFormat: Text.PlainText
+            MouseArea {
+                anchors.fill: sendButton
+                onClicked: {
+                    if (chat_core_view.view)
+                        chat_core_view.view.send(textInput.text);
+                    textInput.text = "";
+                }
+            }
+        }
+    }
+}
