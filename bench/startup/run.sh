@@ -19,7 +19,7 @@ mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-xcb} QML2_IMPORT_PATH=$build/bin QT_PLUGIN_PATH=$build/bin
 . "$top/tests/support/server.sh"
 start_reference_server "$tmp/server" || exit 1  # (it runs its probes without -e)
-bench=("$build/bench/bench_startup" --server "$MIRAVA_SERVER_URL" "$rounds"
+bench=("$build/bench/bench_startup" --server "$MIRAVA_SERVER_URL" --home-line "Home_Shelf_View.fill: end" "$rounds"
        "$build/bench/bench_startup_emptywindow" "$build/bin/Mirava")
 if [ -z "${DISPLAY:-}" ]; then
   xvfb-run -a -s "-screen 0 1280x1024x24" "${bench[@]}"

@@ -19,7 +19,21 @@ function (_, Backbone, App_Base_Record, Streams_Models_Collection, Chat_Message_
         offline: "#cccccc"
     };
 
-    return App_Base_Record.extend({
+    // A search can hold a thousand peers that are never opened: each of the peer's lists is
+    // made when it is first read, and is then the peer's own property as if made at once.
+    function defineOnFirstUse(prototype, name, make) {
+        function own(record, value) {
+            Object.defineProperty(record, name, { value: value, writable: true, configurable: true, enumerable: true });
+            return value;
+        }
+        Object.defineProperty(prototype, name, {
+            configurable: true,
+            get: function () { return own(this, make.call(this)); },
+            set: function (value) { own(this, value); }
+        });
+    }
+
+    var Peer_Base_Model = App_Base_Record.extend({
         TAG: "Peer_Base_Model",
         path: "/peers",
         // How often an answer to a call looks again for the peer's connection.
@@ -27,14 +41,8 @@ function (_, Backbone, App_Base_Record, Streams_Models_Collection, Chat_Message_
 
         initialize: function (attributes, options) {
             App_Base_Record.prototype.initialize.apply(this, arguments);
-            this.streams = new Streams_Models_Collection([], { appmodel: this.appmodel });
-            this.messages = new Chat_Message_Collection([], { appmodel: this.appmodel, peer: this });
-            this.attachments = new Attachments_Models_Collection([], { appmodel: this.appmodel });
             this.connection = null;
             this.on("change:status", this.onStatusChange, this);
-            this.streams.on("add", this.onStreamAdded, this);
-            this.streams.on("remove", this.onStreamRemoved, this);
-            this.streams.on("empty", this.onStreamsEmpty, this);
         },
 
         constraints: function () {
@@ -229,4 +237,19 @@ function (_, Backbone, App_Base_Record, Streams_Models_Collection, Chat_Message_
         STREAM: "stream",
         PRIVATE: "private"
     });
+
+    defineOnFirstUse(Peer_Base_Model.prototype, "streams", function () {
+        var streams = new Streams_Models_Collection([], { appmodel: this.appmodel });
+        streams.on("add", this.onStreamAdded, this);
+        streams.on("remove", this.onStreamRemoved, this);
+        streams.on("empty", this.onStreamsEmpty, this);
+        return streams;
+    });
+    defineOnFirstUse(Peer_Base_Model.prototype, "messages", function () {
+        return new Chat_Message_Collection([], { appmodel: this.appmodel, peer: this });
+    });
+    defineOnFirstUse(Peer_Base_Model.prototype, "attachments", function () {
+        return new Attachments_Models_Collection([], { appmodel: this.appmodel });
+    });
+    return Peer_Base_Model;
 });

@@ -1,6 +1,5 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
-import QtMultimedia 5.15
 
 // A file on the server: a 120 × 100 preview (picture, muted looping video or the file's
 // name), a tap to pick another file, and the upload's progress and outcome.
@@ -19,7 +18,7 @@ Field_Frame {
     property var nameFilters: []
     property alias dialog: dialog
     property alias image: previewImage
-    property alias video: previewVideo
+    property alias video: previewVideo.item
 
     function render() {}
 
@@ -38,15 +37,12 @@ Field_Frame {
             asynchronous: true
         }
 
-        Video {
+        Loader {
             id: previewVideo
             anchors.fill: parent
-            visible: page.previewKind === "video"
-            source: visible ? page.previewSource : ""
-            muted: true
-            autoPlay: true
-            loops: MediaPlayer.Infinite
-            fillMode: VideoOutput.PreserveAspectCrop
+            active: page.previewKind === "video"
+            source: "Field_File_Video.qml"
+            onLoaded: item.source = Qt.binding(function () { return page.previewSource; })
         }
 
         Text {

@@ -8,6 +8,7 @@ function (_, Home_Base_View, Home_Shelf_Item, Home_Room_Entry) {
 
         initialize: function (attributes, appmodel) {
             this.search = null;
+            this.filled = false;
         },
 
         render: function (slot) {
@@ -20,6 +21,7 @@ function (_, Home_Base_View, Home_Shelf_Item, Home_Room_Entry) {
             results.listmodel = this.el.listmodel;
             this.listenTo(results, "update reset", this.onUpdate);
             this.listenTo(results, "add", this.onAdd);
+            this.listenTo(results, "sync", this.onSync);
             results.fetch({ remove: false, appmodel: this.appmodel });
             this.load();
             this.el.empty.show({
@@ -35,6 +37,14 @@ function (_, Home_Base_View, Home_Shelf_Item, Home_Room_Entry) {
         onUpdate: function (results) {
             if (this.el)
                 this.el.empty.visible = results.length === 0;
+        },
+
+        // Once per home: the first answer that put channels in the grid.
+        onSync: function (results) {
+            if (this.filled || !this.el || results.length === 0)
+                return;
+            this.filled = true;
+            console.log(this.TAG + ".fill: end");
         },
 
         onAdd: function (record) {

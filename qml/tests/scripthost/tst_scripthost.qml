@@ -82,6 +82,30 @@ TestCase {
         tryCompare(flags, "fired", true, 1000);
     }
 
+    // Every request arms a time-out: a burst of timers costs one engine timer item, and they
+    // run by due time, those due together in the order they were set.
+    function test_many_timers_share_one_item_and_keep_their_order() {
+        wait(0);
+        var host = DOM.global;
+        var before = liveTimers();
+        var ran = [];
+        var handles = [];
+        for (var i = 0; i < 40; ++i)
+            handles.push(host.setTimeout(ran.push.bind(ran, "due " + (i % 2 ? 2 : 1) + "." + i), i % 2 ? 2 * timerDelay : timerDelay));
+        host.setTimeout(ran.push.bind(ran, "first"), 0);
+        host.clearTimeout(handles[4]);
+        verify(liveTimers() <= before + 1, "one timer item for the burst");
+        tryVerify(function () { return ran.length === 40; }, 3000, "every uncleared timer runs");
+        var expected = ["first"];
+        for (var even = 0; even < 40; even += 2)
+            if (even !== 4)
+                expected.push("due 1." + even);
+        for (var odd = 1; odd < 40; odd += 2)
+            expected.push("due 2." + odd);
+        compare(ran, expected);
+        tryVerify(function () { return liveTimers() === before; }, 3000, "the item goes with the last timer");
+    }
+
     function test_underscore_delay_uses_engine_timers() {
         flags.fired = false;
         libs._.delay(function () { flags.fired = true; }, 10);
