@@ -528,7 +528,8 @@ TestCase {
         var el = boundDelegate(chat, Number(chat.el.chat_message_collection.get(0).id));
         compare(el.message.text, data.body, "shown as it came");
         compare(el.message.textFormat, Text.PlainText);
-        verify(el.height >= 55);
+        // A long text is laid out after the item is made; wait for its height.
+        tryVerify(function () { return el.height >= 55; }, 5000, "the message has its height");
         waitForRendering(chat.el);
         wait(200);
         compare(silentServer.received, "", "nothing fetched");
