@@ -14,14 +14,28 @@ bin=$build/bench/bench_chat
 [ -x "$bin" ] || { echo "build bench_chat first (cmake --build $build --target bench_chat)" >&2; exit 1; }
 . "$top/scripts/xvfb.sh"
 start_xvfb || exit 1
-trap stop_xvfb EXIT
 export QML2_IMPORT_PATH=$build/bin QT_PLUGIN_PATH=$build/bin QT_QPA_PLATFORM=xcb DBUS_SESSION_BUS_ADDRESS=disabled:
-out=$(mktemp)
+tmp=$(mktemp -d)
+trap 'stop_xvfb; rm -rf "$tmp"' EXIT
+out=$tmp/rows
+# One run of the bench program; its last line is its figures. A run that fails or measures
+# nothing ends the benchmark with the run's log, not with figures made of less.
+measure() {
+  local status=0 row
+  "$bin" "$@" >"$tmp/run.out" 2>"$tmp/run.log" || status=$?
+  row=$(grep '^{' "$tmp/run.out" | tail -1 || true)
+  case "$status:$row" in
+    0:'{"mode"'*) echo "$row" >>"$out"; return 0;;
+  esac
+  echo "bench/chat: '$(basename "$bin") $*' measured nothing (exit $status${row:+, last line $row}); its log ends:" >&2
+  tail -n 15 "$tmp/run.log" >&2
+  exit 1
+}
 for i in $(seq 1 "$runs"); do
-  "$bin" handler 2000 2>/dev/null | grep '^{' | tail -1 >>"$out" || true
-  "$bin" chat 2000 2>/dev/null | grep '^{' | tail -1 >>"$out" || true
-  "$bin" list 10000 2>/dev/null | grep '^{' | tail -1 >>"$out" || true
-  "$bin" chat 10000 2>/dev/null | grep '^{' | tail -1 >>"$out" || true
+  measure handler 2000
+  measure chat 2000
+  measure list 10000
+  measure chat 10000
 done
 python3 - "$out" <<'PY'
 import json, statistics, sys
@@ -36,4 +50,3 @@ print("(b) 10 000 messages listed: chat %.0f ms, bare ListView %.0f ms, ratio %.
 m, b = med("chat", 10000, "addedKb"), med("list", 10000, "addedKb")
 print("    memory they add: chat %.0f KB, bare ListView %.0f KB, ratio %.2f (goal <= 1.5)" % (m, b, m / b))
 PY
-rm -f "$out"

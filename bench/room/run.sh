@@ -15,17 +15,31 @@ bin=$build/bench/bench_room
 [ -x "$bin" ] || { echo "build bench_room first (cmake --build $build --target bench_room)" >&2; exit 1; }
 . "$top/scripts/xvfb.sh"
 start_xvfb || exit 1
-trap stop_xvfb EXIT
 export MIRAVA_BIN_DIR=$build/bin QML2_IMPORT_PATH=$build/bin QT_PLUGIN_PATH=$build/bin QT_QPA_PLATFORM=xcb
 export DBUS_SESSION_BUS_ADDRESS=disabled: MIRAVA_BENCH_SECONDS=${MIRAVA_BENCH_SECONDS:-5}
-out=$(mktemp)
+tmp=$(mktemp -d)
+trap 'stop_xvfb; rm -rf "$tmp"' EXIT
+out=$tmp/rows
+# One run of the bench program; its last line is its figures. A run that fails, times out
+# or measures nothing ends the benchmark with the run's log, not with figures made of less.
+measure() {
+  local status=0 row
+  "$bin" "$@" >"$tmp/run.out" 2>"$tmp/run.log" || status=$?
+  row=$(grep '^{' "$tmp/run.out" | tail -1 || true)
+  case "$status:$row" in
+    0:'{"mode"'*) case "$row" in *'"firstFrameMs":-'*) ;; *) echo "$row" >>"$out"; return 0;; esac;;
+  esac
+  echo "bench/room: '$(basename "$bin") $*' measured nothing (exit $status${row:+, last line $row}); its log ends:" >&2
+  tail -n 15 "$tmp/run.log" >&2
+  exit 1
+}
 for i in $(seq 1 "$runs"); do
   # One connection for the first frame, like the pair; four for the memory per view.
-  "$bin" bare-pair 2>/dev/null | grep '^{' | tail -1 >>"$out" || true
-  "$bin" bare-fanout 3 2>/dev/null | grep '^{' | tail -1 >>"$out" || true
+  measure bare-pair
+  measure bare-fanout 3
   for mode in tile output; do
     for count in 1 3 4; do
-      "$bin" $mode $count 2>/dev/null | grep '^{' | tail -1 >>"$out" || true
+      measure $mode $count
     done
   done
 done
@@ -45,4 +59,3 @@ print("    (one process for both sides; bare VideoOutputs in place of tiles: %.1
 t, o = med("tile", "addedKbPerView", 4), med("output", "addedKbPerView", 4)
 print("(c) memory added per view with live video: tile %.0f KB, bare VideoOutput %.0f KB, ratio %.2f (goal <= 1.3)" % (t, o, t / o if o else float("nan")))
 PY
-rm -f "$out"

@@ -109,14 +109,10 @@ function (_, Backbone, App_Base_Record, Streams_Models_Collection, Chat_Message_
                 this.connection.setOfferESR();
                 return;
             }
-            // A cleared timer may still fire once before it is gone: only the current one counts.
-            var timer = setTimeout(function () {
-                if (self.replyTimer !== timer)
-                    return;
+            this.replyTimer = setTimeout(function () {
                 self.replyTimer = null;
                 self.reply();
             }, this.REPLY_RETRY);
-            this.replyTimer = timer;
         },
 
         cancelReply: function () {

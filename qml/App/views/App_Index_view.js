@@ -22,6 +22,35 @@ define(["underscore", "backbone", "App/models/App_Base_Model"], function (_, Bac
             return this;
         },
 
+        // At quit every module goes as it goes at sign-out or on leaving, the topmost page
+        // first, while the window still stands: pages that a script made would otherwise be
+        // taken down by the engine under the views that still use them.
+        teardown: function () {
+            console.log(this.TAG + ".teardown:");
+            this.stopListening();
+            var modules = this.model.modules;
+            var stack = window.stackView;
+            var order = [];
+            for (var i = stack.depth - 1; i >= 0; --i) {
+                var page = stack.get(i);
+                var module = _.find(_.values(modules), function (view) { return view.page === page; });
+                if (module)
+                    order.push(module);
+            }
+            order = _.union(order, _.values(modules));
+            _.each(order, function (module) {
+                // One module may take another with it (the home takes its search page).
+                if (!_.contains(_.values(modules), module))
+                    return;
+                try {
+                    module.destroy();
+                } catch (e) {
+                    console.log(this.TAG + ".teardown: " + (module.TAG || "a module") + " failed to go (" + e + ")");
+                }
+            }, this);
+            console.log(this.TAG + ".teardown: end");
+        },
+
         // Global request failures: only a time-out changes the screen.
         error: function (data) {
             var failure = _.isArray(data) ? _.last(data) : data;

@@ -67,6 +67,15 @@ ApplicationWindow {
         }
     }
 
+    // The modules take their pages down before the window goes.
+    Connections {
+        target: Qt.application
+        function onAboutToQuit() {
+            if (application.view)
+                application.view.teardown();
+        }
+    }
+
     // The first frame shows the bare window; the script layer and every module load right
     // after it, in their usual order. A window that is never exposed (started minimised)
     // gets its script layer after a short wait all the same.

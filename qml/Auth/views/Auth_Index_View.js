@@ -172,6 +172,15 @@ function (_, App_Module_View, Auth_Record_Model, Auth_Phone_View) {
                 }
             });
             console.log(this.TAG + ".logout: end");
+        },
+
+        // The phone form lives inside the page: it goes first, so that its bindings never
+        // see the page without it.
+        destroy: function () {
+            if (this.modals.phone)
+                this.modals.phone.destroy();
+            this.modals.phone = null;
+            App_Module_View.prototype.destroy.apply(this, arguments);
         }
     });
 });

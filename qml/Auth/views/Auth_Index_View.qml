@@ -16,6 +16,7 @@ Item {
     property alias auth: firebaseAuth
     property alias messaging: firebaseMessaging
     property alias phoneContainer: phoneContainer
+    property alias agreement: agreement
     // Why the last sign-in failed, in plain words; empty when there is nothing to say.
     property string message: ""
     property var data_i18n: ({
@@ -167,9 +168,15 @@ Item {
         }
     }
 
+    // The phone form ends above the agreement, which stays light on the page's dark or
+    // video background: over the white form it could not be read.
     Item {
         id: phoneContainer
-        anchors.fill: parent
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.bottom: agreement.top
+        anchors.bottomMargin: 10
     }
 
     Text {
@@ -180,6 +187,9 @@ Item {
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 40
         color: "#fcfcfc"
+        // A dark outline keeps the light text readable over the light parts of the video.
+        style: Text.Outline
+        styleColor: "#99000000"
         font.italic: true
         font.pixelSize: 11
         wrapMode: Text.WordWrap

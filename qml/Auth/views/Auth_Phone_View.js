@@ -90,6 +90,15 @@ function (_, Backbone, Auth_Phone_Model, Field_Record_Collection) {
         hide: function () {
             if (this.el)
                 this.el.visible = false;
+        },
+
+        destroy: function () {
+            this.stopListening();
+            this.fieldmodels.reset();
+            this.fieldViews = [];
+            if (this.el)
+                this.el.destroy();
+            this.el = null;
         }
     });
 });

@@ -31,16 +31,6 @@ Page {
         }
     }
 
-    // At exit the home goes the way it goes at sign-out, before the window takes its pages
-    // down: the pages that script made inside it would otherwise outlive their parents.
-    Connections {
-        target: Qt.application
-        function onAboutToQuit() {
-            if (home_index_view.view)
-                home_index_view.view.destroy();
-        }
-    }
-
     Rectangle {
         id: header
         z: 2
@@ -179,12 +169,14 @@ Page {
                         { glyph: "\uf08b", label: qsTrId("home.index.signout"), action: "logout" }
                     ]
                     delegate: Item {
+                        id: entry
+                        required property var modelData
                         width: parent.width
                         height: 40
                         Text {
                             width: 35
                             anchors.verticalCenter: parent.verticalCenter
-                            text: modelData.glyph
+                            text: entry.modelData.glyph
                             font.family: FontAwesome.fontFamily
                             font.pointSize: 18
                             color: "#555555"
@@ -193,7 +185,7 @@ Page {
                             anchors.left: parent.left
                             anchors.leftMargin: 50
                             anchors.verticalCenter: parent.verticalCenter
-                            text: modelData.label
+                            text: entry.modelData.label
                             font.family: "Verdana"
                             font.pixelSize: 12
                         }
@@ -202,7 +194,7 @@ Page {
                             onClicked: {
                                 drawer.close();
                                 if (home_index_view.view)
-                                    home_index_view.view[modelData.action]();
+                                    home_index_view.view[entry.modelData.action]();
                             }
                         }
                     }

@@ -156,14 +156,10 @@ function (_, Room_Base_View, Channel_Publicities_View, Channel_Peers_View,
             }
             var self = this;
             clearTimeout(this.cameraTimer);
-            // A cleared timer may still fire once before it is gone: only the current one counts.
-            var timer = setTimeout(function () {
-                if (self.cameraTimer !== timer)
-                    return;
+            this.cameraTimer = setTimeout(function () {
                 self.cameraTimer = null;
                 self.switchCamera(next);
             }, this.CAMERA_DEBOUNCE);
-            this.cameraTimer = timer;
         },
 
         switchCamera: function (camera) {

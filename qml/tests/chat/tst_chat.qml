@@ -242,6 +242,13 @@ TestCase {
         return item ? item.el : null;
     }
 
+    // The list makes a row's item when it lays itself out, which can come after the count
+    // changed on a loaded machine: wait for the item, not for the count.
+    function boundDelegate(chat, id) {
+        tryVerify(function () { return delegateFor(chat, id) !== null; }, 5000, "its item is bound");
+        return delegateFor(chat, id);
+    }
+
     function sentMessages(nsp) {
         return test.sent.filter(function (m) { return m.event === "setMessageES" && (!nsp || m.nsp === nsp); });
     }
@@ -303,8 +310,7 @@ TestCase {
         tryCompare(chat.el.chat_message_collection, "count", 1, 5000);
         var row = chat.el.chat_message_collection.get(0);
         compare(row.body, "hello room");
-        var el = delegateFor(chat, Number(row.id));
-        verify(el, "its item is bound");
+        var el = boundDelegate(chat, Number(row.id));
         compare(String(el.background.color), "#015c4b", "the own message is green");
         compare(el.offset, 15, "right of the centre");
         tryCompare(el.status.icon1, "visible", true, 5000, "received by the viewer: checks");
@@ -322,7 +328,7 @@ TestCase {
         // The viewer's own public message: on the left, grey, without checks.
         viewerSend(41, { body: "hi from the viewer", is_internal: false, subject: "Viewer" });
         tryCompare(chat.el.chat_message_collection, "count", 2, 5000);
-        var theirs = delegateFor(chat, Number(chat.el.chat_message_collection.get(1).id));
+        var theirs = boundDelegate(chat, Number(chat.el.chat_message_collection.get(1).id));
         compare(String(theirs.background.color), "#1f2c33");
         compare(theirs.offset, -15);
         verify(!theirs.status.visible, "no checks on somebody else's message");
@@ -519,8 +525,7 @@ TestCase {
         var chat = publicChat(chats);
         viewerSend(41, { body: data.body, is_internal: false, subject: "<i>" + data.tag + "</i>" });
         tryCompare(chat.el.chat_message_collection, "count", 1, 5000);
-        var el = delegateFor(chat, Number(chat.el.chat_message_collection.get(0).id));
-        verify(el);
+        var el = boundDelegate(chat, Number(chat.el.chat_message_collection.get(0).id));
         compare(el.message.text, data.body, "shown as it came");
         compare(el.message.textFormat, Text.PlainText);
         verify(el.height >= 55);

@@ -90,6 +90,23 @@ TestCase {
         compare(form.el.buttonText, form.el.data_i18n["auth.phone.button.step1"]);
     }
 
+    // The agreement stays light on the page's background: under the white form (or over
+    // it) it cannot be read, so the form must end above it, with all of its own content.
+    function test_form_leaves_the_agreement_clear() {
+        auth.phone();
+        var page = auth.page;
+        var agreement = page.agreement;
+        verify(agreement.visible && agreement.text.length > 0, "the agreement shows");
+        var text = agreement.mapToItem(page, 0, 0, agreement.width, agreement.height);
+        var sheet = form.el.mapToItem(page, 0, 0, form.el.width, form.el.height);
+        verify(sheet.y + sheet.height <= text.y,
+               "the form (to " + (sheet.y + sheet.height) + ") ends above the agreement (from " + text.y + ")");
+        var button = form.el.button.mapToItem(page, 0, 0, form.el.button.width, form.el.button.height);
+        verify(button.y + button.height <= sheet.y + sheet.height, "the form's button lies inside the form");
+        var fields = form.el.fields.mapToItem(page, 0, 0, form.el.fields.width, form.el.fields.height);
+        verify(fields.y + fields.height <= button.y, "the fields lie above the button");
+    }
+
     function test_number_data() {
         return [
             { tag: "an area code after a hyphen", code: "1-684", phone: "5550100", sent: "+16845550100" },
