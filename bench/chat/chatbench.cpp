@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQmlDebuggingEnabler>
 #include <QTimer>
 
 #include <cstdio>
@@ -40,6 +41,8 @@ private:
 
 int main(int argc, char **argv)
 {
+    // Lets qmlprofiler attach (it passes -qmljsdebugger); nothing listens otherwise.
+    QQmlDebuggingEnabler debugging;
     QGuiApplication app(argc, argv);
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &msg) {
         if (type != QtDebugMsg)

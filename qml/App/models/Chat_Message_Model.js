@@ -2,6 +2,39 @@
 define(["underscore", "moment", "App/models/App_Base_Record", "moment-timezone"],
 function (_, moment, App_Base_Record) {
     var LOCAL_FORMAT = "YYYY-MM-DD HH:mm A";
+    // Only text of this shape can be local text; the strict parse is kept for that.
+    var LOCAL_SHAPE = /^\d{4}-\d\d-\d\d \d\d:\d\d [AaPp]/;
+    // The server's usual UTC text, read by hand: moment is kept for anything else.
+    var UTC_SHAPE = /^(\d{4})-(\d\d)-(\d\d)[ T](\d\d):(\d\d)(?::(\d\d)(?:\.\d+)?)?(?:Z|[+-]00:?00)?$/;
+    var DAYS = [31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
+    // Time-zone rules by name (null for a name moment-timezone does not know).
+    var zones = {};
+
+    function zoneOf(name) {
+        if (!_.has(zones, name))
+            zones[name] = moment.tz.zone(name) || null;
+        return zones[name];
+    }
+
+    function pad(n, width) {
+        var text = String(n);
+        while (text.length < width)
+            text = "0" + text;
+        return text;
+    }
+
+    // Milliseconds since the epoch of a valid UTC text of the usual shape, else NaN.
+    function parseUtc(text) {
+        var m = UTC_SHAPE.exec(text);
+        if (!m)
+            return NaN;
+        var year = +m[1], month = +m[2], day = +m[3], hour = +m[4], minute = +m[5], second = m[6] ? +m[6] : 0;
+        var leap = (year % 4 === 0 && year % 100 !== 0) || year % 400 === 0;
+        if (month < 1 || month > 12 || day < 1 || day > (month === 2 && !leap ? 28 : DAYS[month - 1])
+            || hour > 23 || minute > 59 || second > 59)
+            return NaN;
+        return Date.UTC(year, month - 1, day, hour, minute, second);
+    }
 
     return App_Base_Record.extend({
         TAG: "Chat_Message_Model",
@@ -44,7 +77,7 @@ function (_, moment, App_Base_Record) {
         },
 
         isLocalDate: function (text) {
-            return typeof text === "string" && moment(text, LOCAL_FORMAT, true).isValid();
+            return typeof text === "string" && LOCAL_SHAPE.test(text) && moment(text, LOCAL_FORMAT, true).isValid();
         },
 
         // Before initialize (the first set of the constructor) the application model is
@@ -52,11 +85,18 @@ function (_, moment, App_Base_Record) {
         localDate: function (utcText, options) {
             var appmodel = this.appmodel || (options && options.appmodel) || (this.collection && this.collection.appmodel);
             var supplier = appmodel && appmodel.peers && appmodel.peers.getSupplier();
-            var zone = supplier && supplier.get("tz");
-            var date = moment.utc(utcText);
-            if (zone && moment.tz.zone(zone))
-                date = date.tz(zone);
-            return date.format(LOCAL_FORMAT);
+            var name = supplier && supplier.get("tz");
+            var zone = name ? zoneOf(name) : null;
+            var at = typeof utcText === "string" ? parseUtc(utcText) : NaN;
+            if (isNaN(at)) {
+                var date = moment.utc(utcText);
+                return (zone ? date.tz(name) : date).format(LOCAL_FORMAT);
+            }
+            // The zone's offset counts minutes west of UTC.
+            var local = new Date(zone ? at - zone.utcOffset(at) * 60000 : at);
+            var hour = local.getUTCHours(), minute = local.getUTCMinutes();
+            return pad(local.getUTCFullYear(), 4) + "-" + pad(local.getUTCMonth() + 1, 2) + "-" + pad(local.getUTCDate(), 2)
+                + " " + pad(hour, 2) + ":" + pad(minute, 2) + " " + moment.localeData().meridiem(hour, minute, false);
         }
     }, {
         SENDED: 0,

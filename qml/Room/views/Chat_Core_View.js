@@ -13,7 +13,9 @@ function (_, Room_Base_View, Chat_Messages_View) {
         initialize: function (attributes, appmodel) {
             Room_Base_View.prototype.initialize.apply(this, arguments);
             this.model = attributes.model;
-            this.items = [];
+            // Item views by message id, only for rows the list shows: a long chat keeps
+            // no per-message view objects.
+            this.items = {};
             this.listed = {};
             // Received messages of this chat not yet sent back as viewed, by cid.
             this.pending = {};
@@ -40,28 +42,50 @@ function (_, Room_Base_View, Chat_Messages_View) {
             return message.get("is_internal") === this.model.get("is_internal");
         },
 
-        // Lists a message of this chat once: its item view is registered before its row
-        // is appended, since the list may create the row's delegate at once.
+        // Lists a message of this chat once. Its item view is made when the list creates
+        // the row's delegate (itemViewFor).
         onAddMessage: function (message) {
             if (!this.el || !this.matches(message) || this.listed[message.cid])
                 return false;
             this.onChangeStatus(message);
             var type = message.get("message_type");
-            var View = _.has(Chat_Messages_View, type) ? Chat_Messages_View[type] : null;
-            if (!View) {
+            if (!_.has(Chat_Messages_View, type)) {
                 console.warn(this.TAG + ".onAddMessage: MESSAGE TYPE NOT SUPPORTE > " + type);
                 return false;
             }
-            var item = new View({ model: message }, this.appmodel);
-            this.items.push(item);
             this.listed[message.cid] = true;
-            this.el.setItemView(item);
             this.el.chat_message_collection.append({
                 id: String(message.id),
                 subject: String(message.get("subject") || ""),
                 body: String(message.get("body") || "")
             });
             return true;
+        },
+
+        // The item view of a listed message, made for the delegate that shows it.
+        itemViewFor: function (id) {
+            var item = this.items[id];
+            if (item)
+                return item;
+            var message = this.peer().messages.get(id);
+            if (!message || !this.listed[message.cid])
+                return null;
+            item = this.items[id] = new Chat_Messages_View[message.get("message_type")]({ model: message }, this.appmodel);
+            return item;
+        },
+
+        // The item view shown by a delegate now, or null.
+        itemView: function (id) {
+            return this.items[id] || null;
+        },
+
+        // The delegate went away (scrolled out or the list cleared): so does its view.
+        releaseItemView: function (id, el) {
+            var item = this.items[id];
+            if (!item || (item.el && item.el !== el))
+                return;
+            item.destroy();
+            delete this.items[id];
         },
 
         // Lists, in collection order, what the collection holds and this chat has not
@@ -127,7 +151,7 @@ function (_, Room_Base_View, Chat_Messages_View) {
         destroy: function () {
             this.stopListening();
             _.each(this.items, function (item) { item.destroy(); });
-            this.items = [];
+            this.items = {};
             this.listed = {};
             this.pending = {};
             // The chat item goes with the panel.

@@ -10,7 +10,6 @@ Item {
     anchors.fill: parent
 
     property var view: null
-    property var itemview: ({})
     property alias chatbot: chatbot
     property alias info: info
     property alias chat_message_collection: chat_message_collection
@@ -20,12 +19,18 @@ Item {
 
     function render() {}
 
-    function setItemView(itemView) {
-        itemview[itemView.model.id] = itemView;
+    // The item view of the row shown for message `id`, or null.
+    function getItemView(id) {
+        return view ? view.itemView(id) : null;
     }
 
-    function getItemView(id) {
-        return itemview[id] || null;
+    function itemViewFor(id) {
+        return view ? view.itemViewFor(id) : null;
+    }
+
+    function releaseItemView(id, el) {
+        if (view)
+            view.releaseItemView(id, el);
     }
 
     ListModel { id: chat_message_collection }

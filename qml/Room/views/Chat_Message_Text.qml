@@ -104,14 +104,22 @@ Item {
         }
     }
 
+    // The list's parent is the chat item, which makes and drops the row's view.
+    property var core: null
+
     Component.onCompleted: {
-        var core = ListView.view ? ListView.view.parent : null;
-        view = core && core.getItemView ? core.getItemView(chat_message_text.model.id) : null;
+        core = ListView.view ? ListView.view.parent : null;
+        view = core && core.itemViewFor ? core.itemViewFor(chat_message_text.model.id) : null;
         if (view) {
             view.el = chat_message_text;
             view.render();
         }
     }
 
-    Component.onDestruction: if (view) view.unbind(chat_message_text)
+    Component.onDestruction: {
+        if (view && core && core.releaseItemView)
+            core.releaseItemView(chat_message_text.model.id, chat_message_text);
+        else if (view)
+            view.unbind(chat_message_text);
+    }
 }
