@@ -5,6 +5,7 @@ import os
 import signal
 import subprocess
 import sys
+import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -59,8 +60,14 @@ class StallAndResume(unittest.TestCase):
             log = program.text()
             self.assertEqual(log.count("State_Index_View.render: end"), 1, "one screen for all the time-outs")
             self.assertGreater(log.index("Auth_Index_View.onSignedIn: end"), log.index("State_Index_View.close:"))
-            self.assertLess(share_of(program.grab(os.path.join(TMP, "home.png")), GREY), 0.002,
-                            "the state screen is gone")
+            # The screen leaves with the page stack's transition: wait for the last frame of it.
+            deadline = time.time() + 15
+            while True:
+                grey = share_of(program.grab(os.path.join(TMP, "home.png")), GREY)
+                if grey < 0.002 or time.time() > deadline:
+                    break
+                time.sleep(0.2)
+            self.assertLess(grey, 0.002, "the state screen is gone")
         finally:
             os.kill(SERVER_PID, signal.SIGCONT)
             program.stop()
