@@ -136,12 +136,12 @@ function (_, Room_Base_View, Channel_Publicities_View, Channel_Peers_View,
 
         // off → camera 1 → ... → camera n → off; the label moves at once, the switch waits.
         camera: function () {
+            console.log(this.TAG + ".camera:");
             if (!this.ownChannel())
-                return;
+                return console.log(this.TAG + ".camera: not the user's own channel");
             var cameras = this.appmodel.cameras;
             if (cameras.length === 0)
-                return;
-            console.log(this.TAG + ".camera:");
+                return console.log(this.TAG + ".camera: no camera");
             this.logAction("camera");
             this.onUpdateStreams();
             var next = cameras.getNext(this.chosenCamera || 0);
