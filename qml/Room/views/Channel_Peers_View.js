@@ -1,24 +1,9 @@
 // The peer tiles: one for every peer of the peer list, following its additions and
 // removals.
-define(["underscore", "Room/views/Room_Base_View", "Room/views/Channel_Peer_View"],
-function (_, Room_Base_View, Channel_Peer_View) {
-    return Room_Base_View.extend({
+define(["underscore", "Room/views/Room_Peers_Base_View", "Room/views/Channel_Peer_View"],
+function (_, Room_Peers_Base_View, Channel_Peer_View) {
+    return Room_Peers_Base_View.extend({
         TAG: "Channel_Peers_View",
-
-        initialize: function (attributes, appmodel) {
-            Room_Base_View.prototype.initialize.apply(this, arguments);
-            this.items = {};
-            this.listenTo(appmodel.peers, "add", this.onAdd);
-            this.listenTo(appmodel.peers, "remove", this.onRemove);
-        },
-
-        render: function (slot) {
-            console.log(this.TAG + ".render:");
-            if (this.createItem(slot))
-                this.appmodel.peers.each(this.onAdd, this);
-            console.log(this.TAG + ".render: end");
-            return this;
-        },
 
         onAdd: function (peer) {
             if (!this.el || this.items[peer.cid])

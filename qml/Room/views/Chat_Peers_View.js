@@ -1,23 +1,8 @@
 // The PEOPLE tab: a row for every peer present, in the order of the peer list.
-define(["underscore", "Room/views/Room_Base_View", "Room/views/Chat_Peer_View"],
-function (_, Room_Base_View, Chat_Peer_View) {
-    return Room_Base_View.extend({
+define(["underscore", "Room/views/Room_Peers_Base_View", "Room/views/Chat_Peer_View"],
+function (_, Room_Peers_Base_View, Chat_Peer_View) {
+    return Room_Peers_Base_View.extend({
         TAG: "Chat_Peers_View",
-
-        initialize: function (attributes, appmodel) {
-            Room_Base_View.prototype.initialize.apply(this, arguments);
-            this.items = {};
-            this.listenTo(appmodel.peers, "add", this.onAdd);
-            this.listenTo(appmodel.peers, "remove", this.onRemove);
-        },
-
-        render: function (slot) {
-            console.log(this.TAG + ".render:");
-            if (this.createItem(slot))
-                this.appmodel.peers.each(this.onAdd, this);
-            console.log(this.TAG + ".render: end");
-            return this;
-        },
 
         onAdd: function (peer) {
             if (!this.el || this.items[peer.id])
