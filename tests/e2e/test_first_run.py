@@ -78,6 +78,35 @@ class FirstRun(unittest.TestCase):
             restart.stop()
 
 
+class CommandLineCredentials(unittest.TestCase):
+    def test_used_from_the_next_start_on(self):
+        # A HOME where Mirava never ran; the credentials on the command line wait for the
+        # introduction and the sign-in page, and sign in only at the next start.
+        home = os.path.join(os.environ.get("MIRAVA_TEST_TMP", "/tmp"), "credentials-home")
+        os.makedirs(home, exist_ok=True)
+        env = {"HOME": home, "XDG_CONFIG_HOME": os.path.join(home, ".config"),
+               "XDG_DATA_HOME": os.path.join(home, ".local", "share"), "XDG_CACHE_HOME": os.path.join(home, ".cache")}
+        credentials = ("--username=viewer", "--password=viewer")
+        first = Program("credentials-first", *credentials, env=env)
+        try:
+            first.wait_for("Onboarding_Index_View.render: end")
+            self.assertTrue(first.shows(140, 630, START, "credentials-start"), "the Start now button shows")
+            first.click_until(215, 630, taken=lambda: "Auth_Index_View.render:" in first.text(),
+                              still_there=lambda: still_there(first))
+            first.wait_for("Auth_Index_View.render: end")
+            self.assertNotIn("Auth_Index_View.login:", first.text(), "Start now signs nobody in")
+        finally:
+            first.stop()
+        self.assertNotIn("Auth_Index_View.login:", first.text(), "nobody signed in on the first start")
+
+        second = Program("credentials-second", *credentials, env=env)
+        try:
+            second.wait_for("Auth_Index_View.onSignedIn: end", timeout=30)
+            self.assertNotIn("Onboarding_Index_View.start", second.text())
+        finally:
+            second.stop()
+
+
 class Spanish(unittest.TestCase):
     def test_title_is_translated(self):
         program = Program("spanish", env={"LANG": "es_ES.UTF-8", "LC_ALL": "es_ES.UTF-8", "LANGUAGE": "es"})
