@@ -1,9 +1,14 @@
 """The Debian package as a user gets it: `cpack -G DEB` over this build, the package's
-declared dependencies, its desktop entry and icon, and the program unpacked into a staging
-root, started with nothing pointing at the build tree, signing in to the reference server."""
+declared dependencies, its desktop entry and icon, Debian's own checks (lintian, the
+AppStream validator), and the program unpacked into a staging root, started with nothing
+pointing at the build tree, signing in to the reference server."""
+import gzip
+import io
 import os
+import re
 import subprocess
 import sys
+import tarfile
 import time
 import unittest
 
@@ -45,6 +50,48 @@ class Package(unittest.TestCase):
         self.assertIn("Exec=/usr/bin/Mirava %u\n", text)
         self.assertIn("Icon=mirava\n", text)
         self.assertTrue(os.path.isfile(os.path.join(self.stage, "usr/share/icons/hicolor/scalable/apps/mirava.svg")))
+
+    def test_debian_checks_find_no_fault(self):
+        # Errors and warnings both: each names something a Debian archive would refuse or
+        # a packager would have to mend; the notes below them (info) are left alone.
+        found = subprocess.run(["lintian", "--no-tag-display-limit", self.deb],
+                               capture_output=True, text=True)
+        tags = [line for line in found.stdout.splitlines() if re.match(r"^[EW]: ", line)]
+        self.assertEqual(tags, [], found.stdout + found.stderr)
+        self.assertIn(found.returncode, (0, 2), found.stdout + found.stderr)
+
+    def test_documents_name_the_packaged_version(self):
+        version = run("dpkg-deb", "-f", self.deb, "Version").strip()
+        doc = os.path.join(self.stage, "usr/share/doc/mirava")
+        with gzip.open(os.path.join(doc, "changelog.gz"), "rt") as f:
+            self.assertTrue(f.readline().startswith("mirava (%s) " % version), "the changelog's last entry")
+        with open(os.path.join(doc, "copyright")) as f:
+            self.assertTrue(f.readline().startswith("Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/"))
+        with gzip.open(os.path.join(self.stage, "usr/share/man/man1/Mirava.1.gz"), "rt") as f:
+            self.assertIn(".SH OPTIONS", f.read())
+        metainfo = os.path.join(self.stage, "usr/share/metainfo/app.mirava.Mirava.metainfo.xml")
+        with open(metainfo) as f:
+            text = f.read()
+        self.assertRegex(text, r'<release version="%s"' % re.escape(version), "the newest release of the metadata")
+        self.assertIn('<launchable type="desktop-id">mirava.desktop</launchable>', text)
+        checked = subprocess.run(["appstreamcli", "validate", "--no-net", "--explain", metainfo],
+                                 capture_output=True, text=True)
+        self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
+
+    def test_private_library_stays_out_of_the_public_folders(self):
+        public = [os.path.join(folder, name) for folder in ("usr/lib", "usr/lib/x86_64-linux-gnu", "lib")
+                  if os.path.isdir(os.path.join(self.stage, folder))
+                  for name in os.listdir(os.path.join(self.stage, folder)) if ".so" in name]
+        self.assertEqual(public, [])
+        # Nothing to run at installation: no library of the package is in the linker's cache.
+        control = subprocess.run(["dpkg-deb", "--ctrl-tarfile", self.deb], capture_output=True, check=True).stdout
+        with tarfile.open(fileobj=io.BytesIO(control)) as archive:
+            scripts = {os.path.basename(name) for name in archive.getnames()} & {"preinst", "postinst", "prerm", "postrm", "triggers"}
+        self.assertEqual(scripts, set())
+        for user in ("usr/lib/mirava/qml/RTCPeerConnection/libmediabridge.so",
+                     "usr/lib/mirava/plugins/mediaservice/libmirava_gstwebrtc.so"):
+            dynamic = run("readelf", "-d", os.path.join(self.stage, user))
+            self.assertRegex(dynamic, r"R(UN)?PATH.*\[\$ORIGIN/", user)
 
     def test_libraries_resolve_inside_the_package(self):
         env = {k: v for k, v in os.environ.items() if k != "LD_LIBRARY_PATH"}
