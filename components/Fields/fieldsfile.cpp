@@ -36,6 +36,16 @@ QString FieldsFile::downloadFolder()
     return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/downloads");
 }
 
+QUrl FieldsFile::pictureFolder() const
+{
+    const QStringList pictures = QStandardPaths::standardLocations(QStandardPaths::PicturesLocation);
+    for (const QString &folder : pictures) {
+        if (QFileInfo(folder).isDir())
+            return QUrl::fromLocalFile(folder);
+    }
+    return QUrl::fromLocalFile(QDir::homePath());
+}
+
 QVariantMap FieldsFile::read(const QString &url) const
 {
     QMimeDatabase mimes;

@@ -2,6 +2,7 @@
 #include "httpreceiver.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFontDatabase>
@@ -51,6 +52,22 @@ QString TestHelper::sha256(const QString &path) const
     if (!file.open(QIODevice::ReadOnly))
         return QString();
     return QString::fromLatin1(QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex());
+}
+
+QString TestHelper::makeFolder(const QString &name) const
+{
+    const QString path = m_temp.filePath(name);
+    return QDir().mkpath(path) ? path : QString();
+}
+
+QString TestHelper::environment(const QString &name) const
+{
+    return QString::fromLocal8Bit(qgetenv(name.toLocal8Bit().constData()));
+}
+
+void TestHelper::setEnvironment(const QString &name, const QString &value) const
+{
+    qputenv(name.toLocal8Bit().constData(), value.toLocal8Bit());
 }
 
 void miravaQuickTestSetup(QQmlEngine *engine)

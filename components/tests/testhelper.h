@@ -21,6 +21,10 @@ public:
     Q_INVOKABLE bool exists(const QString &path) const;
     Q_INVOKABLE QStringList applicationFontFamilies(int id) const;
     Q_INVOKABLE QString sha256(const QString &path) const;
+    // A folder (with its parents) below the temporary folder; its path.
+    Q_INVOKABLE QString makeFolder(const QString &name) const;
+    Q_INVOKABLE QString environment(const QString &name) const;
+    Q_INVOKABLE void setEnvironment(const QString &name, const QString &value) const;
 
 private:
     QTemporaryDir m_temp;

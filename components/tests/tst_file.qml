@@ -57,5 +57,35 @@ Item {
             compare(info.size, row.size)
             compare(info.exists, row.exists)
         }
+
+        // Each row in a home of its own; HOME and the user's folder names are put back.
+        function test_pictureFolder_data() {
+            return [
+                { tag: "no pictures folder", folders: [], userDirs: "", opens: "" },
+                { tag: "Pictures", folders: ["Pictures"], userDirs: "", opens: "/Pictures" },
+                { tag: "the user's own pictures folder", folders: ["Pictures", "Bilder"],
+                  userDirs: 'XDG_PICTURES_DIR="$HOME/Bilder"\n', opens: "/Bilder" },
+                { tag: "the user's pictures folder is gone", folders: ["Pictures"],
+                  userDirs: 'XDG_PICTURES_DIR="$HOME/Fotos"\n', opens: "" },
+            ]
+        }
+        function test_pictureFolder(row) {
+            var saved = { HOME: helper.environment("HOME"), XDG_CONFIG_HOME: helper.environment("XDG_CONFIG_HOME") }
+            var name = "home-" + row.tag.replace(/[^a-z]+/gi, "-")
+            var home = helper.makeFolder(name)
+            verify(home !== "")
+            helper.makeFolder(name + "/.config")
+            row.folders.forEach(function (folder) { verify(helper.makeFolder(name + "/" + folder) !== "") })
+            if (row.userDirs)
+                helper.writeTemp(name + "/.config/user-dirs.dirs", row.userDirs)
+            helper.setEnvironment("HOME", home)
+            helper.setEnvironment("XDG_CONFIG_HOME", home + "/.config")
+            try {
+                compare(file.pictureFolder().toString(), "file://" + home + row.opens)
+            } finally {
+                helper.setEnvironment("HOME", saved.HOME)
+                helper.setEnvironment("XDG_CONFIG_HOME", saved.XDG_CONFIG_HOME)
+            }
+        }
     }
 }

@@ -1,9 +1,10 @@
 // Fixtures for the script-host tests: the reference server's address, a TCP server
 // that records what it is sent and never answers (so requests run into their time limit
 // and their bytes can be checked), an HTTP receiver that answers with chosen statuses,
-// and a count of an object's live children by class.
+// a count of an object's live children by class, and the test's home folder.
 #include "httpreceiver.h"
 
+#include <QDir>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QTcpServer>
@@ -66,6 +67,7 @@ void miravaQuickTestSetup(QQmlEngine *engine)
     auto *silent = new SilentServer(engine);
     engine->rootContext()->setContextProperty("silentServer", silent);
     engine->rootContext()->setContextProperty("silentUrl", silent->url());
+    engine->rootContext()->setContextProperty("homeFolder", QDir::homePath());
     engine->rootContext()->setContextProperty("serverUrl",
         QString::fromLocal8Bit(qgetenv("MIRAVA_SERVER_URL")));
 }

@@ -304,6 +304,8 @@ TestCase {
         page.dialog.active = true;
         verify(page.dialog.item, "the file dialog loads");
         compare(page.dialog.item.nameFilters, ["Image files (*.jpeg *.jpg *.png *.webp)"]);
+        // This test's home has no pictures folder: the dialog opens in the home itself.
+        compare(String(page.dialog.item.folder), "file://" + homeFolder, "the dialog opens in a folder that exists");
 
         var path = pictureFile();
         var size = new DOM.File().read(path).size;
