@@ -1,6 +1,7 @@
 #include "startup.h"
 
 #include "instancechannel.h"
+#include "soundoutput.h"
 #include "terminationwatcher.h"
 #include "translationloader.h"
 #include "urlschemeregistration.h"
@@ -74,6 +75,8 @@ int Startup::run(int &argc, char **argv, const QUrl &rootDocument)
     std::unique_ptr<QQmlApplicationEngine> engine(new QQmlApplicationEngine);
 
     qputenv("QML_XHR_ALLOW_FILE_READ", "1");
+    // Before the first video: its players read the sound sink from the environment.
+    SoundOutput::prepare();
 
     window->setArguments(QCoreApplication::arguments().join(QLatin1Char(' ')));
     app.installEventFilter(window.get());

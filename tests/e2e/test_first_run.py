@@ -53,6 +53,12 @@ class FirstRun(unittest.TestCase):
                 print("Start now took %d clicks" % clicks)
             first.wait_for("Auth_Index_View.render: end")
             self.assertNotIn("Auth_Index_View.login:", first.text(), "Start now signs nobody in")
+            # The background video plays without a sound server (none runs here): said once
+            # at start, and the players do not probe for one.
+            first.wait_for("Auth_Index_View.video: playing")
+            log = first.text()
+            self.assertEqual(log.count("no sound output"), 1, log[-4000:])
+            self.assertNotIn("Failed to connect", log)
 
             token = http("POST", "/auth/web-token", {"network": "anonymous"})["token"]
             second = subprocess.run(program_args("mirava://auth/" + token), capture_output=True, text=True, timeout=30)

@@ -12,4 +12,14 @@ Video {
     autoPlay: true
     loops: MediaPlayer.Infinite
     fillMode: VideoOutput.PreserveAspectCrop
+
+    // Said once per start: a video that cannot play leaves the page dark, and the log says why.
+    onPlaybackStateChanged: {
+        if (playbackState === MediaPlayer.PlayingState)
+            console.log("Auth_Index_View.video: playing");
+    }
+    onErrorChanged: {
+        if (error !== MediaPlayer.NoError)
+            console.log("Auth_Index_View.video: Error: " + errorString);
+    }
 }
