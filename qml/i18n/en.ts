@@ -107,6 +107,10 @@
         <source>fields.file.failed</source>
         <translation>The file could not be uploaded</translation>
     </message>
+    <message id="fields.file.unreachable">
+        <source>fields.file.unreachable</source>
+        <translation>The server could not be reached</translation>
+    </message>
     <message id="publicities.index.title">
         <source>publicities.index.title</source>
         <translation>Videos/Images</translation>
@@ -178,6 +182,10 @@
     <message id="settings.index.notsaved.message">
         <source>settings.index.notsaved.message</source>
         <translation>The server did not accept your settings</translation>
+    </message>
+    <message id="settings.index.notsaved.unreachable">
+        <source>settings.index.notsaved.unreachable</source>
+        <translation>The server could not be reached: your settings were not stored</translation>
     </message>
     <message id="state.index.title">
         <source>state.index.title</source>

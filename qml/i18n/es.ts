@@ -107,6 +107,10 @@
         <source>fields.file.failed</source>
         <translation>No se pudo subir el archivo</translation>
     </message>
+    <message id="fields.file.unreachable">
+        <source>fields.file.unreachable</source>
+        <translation>No se puede conectar con el servidor</translation>
+    </message>
     <message id="publicities.index.title">
         <source>publicities.index.title</source>
         <translation>Videos/Imagenes</translation>
@@ -178,6 +182,10 @@
     <message id="settings.index.notsaved.message">
         <source>settings.index.notsaved.message</source>
         <translation>El servidor no aceptó tu configuración</translation>
+    </message>
+    <message id="settings.index.notsaved.unreachable">
+        <source>settings.index.notsaved.unreachable</source>
+        <translation>No se puede conectar con el servidor: la configuración no se guardó</translation>
     </message>
     <message id="state.index.title">
         <source>state.index.title</source>

@@ -18,23 +18,6 @@ function (_, Backbone, $, Peers_Record_Collection, Lists_Models_Collection,
         }
     }
 
-    // The engine's request object throws on reading `status` once it was aborted (as a
-    // request that runs into its time limit is), which would break every failure callback
-    // that reports the status, and the global failure event after it. An aborted request
-    // reads as status 0 without text.
-    function abortableRequest() {
-        var request = new XMLHttpRequest();
-        var abort = request.abort;
-        // The engine's methods cannot be assigned over, only defined over.
-        Object.defineProperty(request, "abort", { value: function () {
-            abort.call(request);
-            Object.defineProperty(request, "status", { value: 0 });
-            Object.defineProperty(request, "statusText", { value: "" });
-            Object.defineProperty(request, "responseText", { value: "" });
-        } });
-        return request;
-    }
-
     return Backbone.Model.extend({
         TAG: "App_Base_Model",
 
@@ -55,7 +38,6 @@ function (_, Backbone, $, Peers_Record_Collection, Lists_Models_Collection,
             // Requests get a time limit, so that an unreachable server shows the
             // connection-state screen instead of waiting forever.
             $.ajaxSettings.timeout = Number(this.get("request_timeout")) || 0;
-            $.ajaxSettings.xhr = abortableRequest;
 
             this.cameras = new Cameras_Models_Collection(parseCameras(window.enumerateDevices()), { appmodel: this });
             this.set("ga_session_id", window.getSetting("ga_session_id"));

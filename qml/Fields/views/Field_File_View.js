@@ -1,8 +1,10 @@
 // The view of a file field: shows the field's file from the server and uploads the file the
 // user picks. A replacement is uploaded first; the old file is removed only once the new one
-// is stored, so a failed upload keeps the user's file.
-define(["underscore", "Fields/views/Field_Text_View", "Fields/models/Field_Attachment_Model"],
-function (_, Field_Text_View, Field_Attachment_Model) {
+// is stored, so a failed upload keeps the user's file. A server that does not answer the
+// lookup, or the file's own download, within the request time limit is said on the field.
+define(["underscore", "jquery", "Fields/views/Field_Text_View", "Fields/models/Field_Attachment_Model",
+        "App/views/App_Answer_Text"],
+function (_, $, Field_Text_View, Field_Attachment_Model, answerText) {
     // An address the page's players understand, from a local path or a server address.
     function sourceUrl(path) {
         if (/^[a-z][a-z0-9+.-]*:\/\//i.test(path))
@@ -43,6 +45,7 @@ function (_, Field_Text_View, Field_Attachment_Model) {
             var filter = this.model.get("data-filter");
             if (typeof filter === "string" && filter)
                 page.nameFilters = [filter];
+            page.loadTimeout = Number($.ajaxSettings.timeout) || 0;
             this.attachment = this.newAttachment();
             this.fetchAttachment(this.attachment);
             console.log(this.TAG + ".render: end");
@@ -59,7 +62,10 @@ function (_, Field_Text_View, Field_Attachment_Model) {
             attachment.fetch({
                 success: function () {
                     // A file the user picked meanwhile stays in the preview.
-                    if (!(attachment.id > 0) || attachment !== self.attachment || self.picked)
+                    if (attachment !== self.attachment || self.picked)
+                        return;
+                    self.setPage({ unreachable: false });
+                    if (!(attachment.id > 0))
                         return;
                     var file = new File();
                     file.read(attachment.path());
@@ -69,6 +75,8 @@ function (_, Field_Text_View, Field_Attachment_Model) {
                 error: function (model, answer) {
                     answer = answer || {};
                     console.log(tag + ": Error: File " + JSON.stringify({ status: answer.status, response: String(answer.responseText || "").slice(0, 200) }));
+                    if (attachment === self.attachment && !self.picked && answerText.unanswered(answer))
+                        self.setPage({ unreachable: true });
                 }
             });
         },
@@ -96,6 +104,7 @@ function (_, Field_Text_View, Field_Attachment_Model) {
             }
             var previous = this.shown;
             this.picked = true;
+            this.setPage({ unreachable: false });
             this.update(file);
             if (record.get("name") !== null && record.get("name") !== undefined)
                 file.name = String(record.get("name"));

@@ -15,6 +15,10 @@ Field_Frame {
     property real progress: 0          // 0..1; indeterminate until the first report
     property bool progressKnown: false
     property bool failed: false
+    // The server did not answer the lookup, or the shown file's download, in time.
+    property bool unreachable: false
+    // The request time limit in ms (0: none); a server file that takes longer is said.
+    property int loadTimeout: 0
     property var nameFilters: []
     property alias dialog: dialog
     property alias image: previewImage
@@ -35,6 +39,16 @@ Field_Frame {
             source: visible ? page.previewSource : ""
             fillMode: Image.PreserveAspectFit
             asynchronous: true
+            // A download has no time limit of its own: a stalled server would leave the
+            // box blank without a word. One that arrives late still shows.
+            onStatusChanged: if (status === Image.Ready) page.unreachable = false
+        }
+
+        Timer {
+            interval: page.loadTimeout
+            running: page.loadTimeout > 0 && previewImage.visible && previewImage.status === Image.Loading
+                     && /^https?:/i.test(page.previewSource)
+            onTriggered: page.unreachable = true
         }
 
         Loader {
@@ -66,8 +80,9 @@ Field_Frame {
 
     // The upload's state on the label line, its progress along the bottom of the box.
     note.text: page.uploading ? qsTrId("fields.file.uploading") + (page.progressKnown ? " " + Math.round(page.progress * 100) + " %" : "")
-                              : page.failed ? qsTrId("fields.file.failed") : ""
-    note.color: page.failed && !page.uploading ? "#c0392b" : "#808080"
+                              : page.failed ? qsTrId("fields.file.failed")
+                              : page.unreachable ? qsTrId("fields.file.unreachable") : ""
+    note.color: (page.failed || page.unreachable) && !page.uploading ? "#c0392b" : "#808080"
 
     ProgressBar {
         id: progressBar

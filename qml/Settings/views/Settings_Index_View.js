@@ -1,6 +1,6 @@
 // The signed-in user's settings: user name and e-mail shown, category, automatic answer,
 // notifications and the channel picture edited and stored on the server. Closing saves; a
-// save the server refuses is said on the page that follows.
+// save the server refuses, or that gets no answer, is said on the page that follows.
 define(["underscore", "App/views/App_Module_View", "App/views/App_Answer_Text",
         "Settings/models/Settings_Record_Model", "Fields/collections/Field_Record_Collection"],
 function (_, App_Module_View, answerText, Settings_Record_Model, Field_Record_Collection) {
@@ -61,7 +61,7 @@ function (_, App_Module_View, answerText, Settings_Record_Model, Field_Record_Co
                 self.refreshPicture();
             });
             this.listenTo(view, "uploadFailed", function (fileView, answer) {
-                var why = answerText(answer);
+                var why = answerText.unanswered(answer) ? self.t("settings.index.notsaved.unreachable") : answerText(answer);
                 console.log(self.TAG + ".upload: Error: the picture was not stored: " + why);
                 self.setMessage(self.t("settings.index.picture.refused") + (why ? ": " + why : ""));
             });
@@ -98,9 +98,14 @@ function (_, App_Module_View, answerText, Settings_Record_Model, Field_Record_Co
                 patch: true,
                 success: function () { console.log(self.TAG + ".save: end"); },
                 error: function (model, answer) {
+                    if (answerText.unanswered(answer)) {
+                        console.log(self.TAG + ".save: Error: the server could not be reached; the settings are not stored");
+                        self.report("", true);
+                        return;
+                    }
                     var why = answerText(answer);
                     console.log(self.TAG + ".save: Error: the server refused the settings: " + why);
-                    self.report(why);
+                    self.report(why, false);
                 }
             });
             var supplier = this.appmodel.peers.getSupplier();
@@ -108,8 +113,9 @@ function (_, App_Module_View, answerText, Settings_Record_Model, Field_Record_Co
                 supplier.set(changes);
         },
 
-        // Said over whatever page is on top once the settings are closed.
-        report: function (why) {
+        // Said over whatever page is on top once the settings are closed: a refusal with the
+        // server's reason, or that the server never answered.
+        report: function (why, unreachable) {
             if (!this.notice) {
                 var component = Qt.createComponent("qrc:/Settings/views/Settings_Notice.qml");
                 this.notice = component.status === 1 ? component.createObject(window.stackView.parent) : null;
@@ -118,7 +124,8 @@ function (_, App_Module_View, answerText, Settings_Record_Model, Field_Record_Co
                     return;
                 }
             }
-            this.notice.show({ title: this.notice.title_text, message: this.notice.message_text + (why ? " (" + why + ")" : "") });
+            var message = unreachable ? this.notice.unreachable_text : this.notice.message_text + (why ? " (" + why + ")" : "");
+            this.notice.show({ title: this.notice.title_text, message: message });
         },
 
         close: function () {

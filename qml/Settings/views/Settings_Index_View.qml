@@ -20,7 +20,8 @@ Rectangle {
         "settings.index.field.label.ansafone": qsTrId("settings.index.field.label.ansafone"),
         "settings.index.field.label.notification": qsTrId("settings.index.field.label.notification"),
         "settings.index.field.label.image": qsTrId("settings.index.field.label.image"),
-        "settings.index.picture.refused": qsTrId("settings.index.picture.refused")
+        "settings.index.picture.refused": qsTrId("settings.index.picture.refused"),
+        "settings.index.notsaved.unreachable": qsTrId("settings.index.notsaved.unreachable")
     })
 
     function render() {

@@ -43,11 +43,12 @@ TestCase {
     function initTestCase() {
         DOM.window.application = test;
         DOM.window.c_window = bridge;
-        DOM.window.require(["underscore", "backbone", "Fields/collections/Field_Record_Collection",
+        DOM.window.require(["underscore", "backbone", "jquery", "Fields/collections/Field_Record_Collection",
                             "Fields/models/Field_Attachment_Model", "App/models/Attachment_Record_Model",
                             "Fields/views/Field_Record_View"],
-                           function (_, Backbone, Collection, Field_Attachment_Model, Attachment_Record_Model, Field_Record_View) {
+                           function (_, Backbone, $, Collection, Field_Attachment_Model, Attachment_Record_Model, Field_Record_View) {
             libs._ = _;
+            libs.$ = $;
             libs.Backbone = Backbone;
             libs.Collection = Collection;
             libs.Field_Attachment_Model = Field_Attachment_Model;
@@ -272,6 +273,39 @@ TestCase {
         form.reset();
     }
 
+    // A server that takes requests and never answers (a stalled one): the lookup runs into
+    // the request time limit, or the shown picture's download does; the field says so.
+    function test_unanswering_server_is_said_on_the_field_data() {
+        return [
+            { tag: "the lookup", attachment: { res_model: "res.partner", res_id: 41, name: "image", url: silentUrl } },
+            { tag: "the picture's download", attachment: {}, shown: "/attachment/9?t=1" }
+        ];
+    }
+
+    function test_unanswering_server_is_said_on_the_field(data) {
+        libs.$.ajaxSettings.timeout = 400;
+        try {
+            var form = newForm(null, [{ name: "image", type: "file", attachment: data.attachment }]);
+            var view = form.getView(form.getModel({ name: "image" }));
+            var page = view.el;
+            compare(page.loadTimeout, 400, "the field knows the request time limit");
+            compare(page.note.text, "", "nothing to say before the limit");
+            if (data.shown)
+                view.update({ path: silentUrl + data.shown, name: "image", type: "image/png" });
+            tryCompare(page, "unreachable", true, 5000);
+            compare(page.note.text, "fields.file.unreachable");
+            verify(!page.uploading && !page.failed);
+
+            // A picture that does arrive takes the word away.
+            view.update({ path: pictureFile(), name: "mine.png", type: "image/png" });
+            tryCompare(page.image, "status", Image.Ready, 5000);
+            verify(!page.unreachable);
+            compare(page.note.text, "");
+        } finally {
+            libs.$.ajaxSettings.timeout = 0;
+        }
+    }
+
     function fileForm(parent, peerId) {
         return newForm(parent, [{
             name: "image", type: "file", "data-label": "picture",
@@ -300,6 +334,7 @@ TestCase {
         view.attachment.on("error", function () { lookup.failed = true; });
         tryCompare(lookup, "failed", true, 5000, "nothing to show: the lookup fails");
         compare(page.previewKind, "", "and the preview stays empty");
+        verify(!page.unreachable, "an answer without a picture is no unreachable server");
         compare(page.label, "picture");
         page.dialog.active = true;
         verify(page.dialog.item, "the file dialog loads");

@@ -40,8 +40,8 @@ TestCase {
         return categories;
     }
 
-    function opened() {
-        var appmodel = harness.start("viewer", "viewer");
+    function opened(overrides) {
+        var appmodel = harness.start("viewer", "viewer", overrides);
         tryVerify(function () { return appmodel.peers.hasSupplier(); }, 10000, "signed in");
         var categories = withCategories(appmodel);
         var module = appmodel.getModule("Settings");
@@ -104,6 +104,28 @@ TestCase {
         tryVerify(function () { return module.notice && module.notice.visible; }, 10000, "the refusal is said");
         compare(harness.stackView.currentItem, s.appmodel.modules.home.page, "on the page that follows");
         verify(module.notice.message.indexOf("unknown category") >= 0, module.notice.message);
+        module.notice.close();
+    }
+
+    // The server stalls (its process stopped) before the settings are closed: the save runs
+    // into the request time limit, and the page that follows says the server could not be
+    // reached, not that it refused anything.
+    function test_unanswered_save_is_said() {
+        var s = opened({ request_timeout: 1500 });
+        var module = s.module;
+        module.model.set("ansafone", !module.model.get("ansafone"));
+        verify(serverProcess.stop(), "the server stalls");
+        try {
+            module.close();
+            compare(harness.stackView.find(function (page) { return page === s.appmodel.modules.home.page; }),
+                    s.appmodel.modules.home.page, "the home is back in the stack");
+            tryVerify(function () { return module.notice && module.notice.visible; }, 10000, "the missing answer is said");
+            compare(module.notice.message, module.notice.unreachable_text);
+            compare(module.notice.message, "settings.index.notsaved.unreachable");
+            verify(module.notice.message.indexOf(module.notice.message_text) < 0, "no refusal is claimed");
+        } finally {
+            verify(serverProcess.resume(), "the server runs again");
+        }
         module.notice.close();
     }
 
