@@ -13,10 +13,14 @@ Video {
     loops: MediaPlayer.Infinite
     fillMode: VideoOutput.PreserveAspectCrop
 
-    // Said once per start: a video that cannot play leaves the page dark, and the log says why.
+    // Said once (a loop restarts the playback): a video that cannot play leaves the page
+    // dark, and the log says why.
+    property bool playingSaid: false
     onPlaybackStateChanged: {
-        if (playbackState === MediaPlayer.PlayingState)
+        if (playbackState === MediaPlayer.PlayingState && !playingSaid) {
+            playingSaid = true;
             console.log("Auth_Index_View.video: playing");
+        }
     }
     onErrorChanged: {
         if (error !== MediaPlayer.NoError)
