@@ -100,6 +100,8 @@ class CommandLineCredentials(unittest.TestCase):
             first.click_until(215, 630, taken=lambda: "Auth_Index_View.render:" in first.text(),
                               still_there=lambda: still_there(first))
             first.wait_for("Auth_Index_View.render: end")
+            # Still nobody signed in once the sign-in page has settled (its video plays).
+            first.wait_for("Auth_Index_View.video: playing")
             self.assertNotIn("Auth_Index_View.login:", first.text(), "Start now signs nobody in")
         finally:
             first.stop()

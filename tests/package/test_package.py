@@ -58,7 +58,7 @@ class Package(unittest.TestCase):
                                capture_output=True, text=True)
         tags = [line for line in found.stdout.splitlines() if re.match(r"^[EW]: ", line)]
         self.assertEqual(tags, [], found.stdout + found.stderr)
-        self.assertIn(found.returncode, (0, 2), found.stdout + found.stderr)
+        self.assertEqual(found.returncode, 0, found.stdout + found.stderr)
 
     def test_documents_name_the_packaged_version(self):
         version = run("dpkg-deb", "-f", self.deb, "Version").strip()
