@@ -20,7 +20,10 @@ install(FILES ${CMAKE_SOURCE_DIR}/shell/desktop/app.mirava.Mirava.metainfo.xml
 # Compressed at the highest level without a time stamp, as Debian's checks expect, so
 # the same sources give the same files.
 if(UNIX)
-  find_program(MIRAVA_GZIP gzip REQUIRED)
+  find_program(MIRAVA_GZIP gzip)
+  if(NOT MIRAVA_GZIP)
+    message(FATAL_ERROR "gzip is needed to compress the manual page and the changelog")
+  endif()
   set(docs ${CMAKE_BINARY_DIR}/packaging)
   set(compressed)
   foreach(pair "Mirava.1=Mirava.1.gz" "changelog=changelog.gz")
