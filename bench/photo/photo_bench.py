@@ -89,13 +89,15 @@ def main():
     idle, imin, imax = spread("idle", "medianMs")
     print("click answer with nothing arriving (xdotool and the log included): median %.0f ms (%.0f..%.0f)"
           % (idle, imin, imax))
-    for key, unit, what in (("maxMs", "ms", "longest click answer while the photo arrives"),
-                            ("peakAddedKb", "kB", "peak resident memory added")):
-        b, bmin, bmax = spread("bomb", key)
-        p, pmin, pmax = spread("photo", key)
-        ratio = b / p if p > 0 else float("nan")
-        print("%s: bomb %.0f %s (%.0f..%.0f), ordinary photo %.0f %s (%.0f..%.0f), ratio %.2f"
-              % (what, b, unit, bmin, bmax, p, unit, pmin, pmax, ratio))
+    b, bmin, bmax = spread("bomb", "maxMs")
+    p, pmin, pmax = spread("photo", "maxMs")
+    print("longest click answer while the photo arrives: bomb %.0f ms (%.0f..%.0f), ordinary photo %.0f ms (%.0f..%.0f), ratio %.2f"
+          % (b, bmin, bmax, p, pmin, pmax, b / p))
+    # Both are a few hundred kB, within the noise of the room's video: no ratio of them.
+    b, bmin, bmax = spread("bomb", "peakAddedKb")
+    p, pmin, pmax = spread("photo", "peakAddedKb")
+    print("peak resident memory added: bomb %.0f kB (%.0f..%.0f), ordinary photo %.0f kB (%.0f..%.0f)"
+          % (b, bmin, bmax, p, pmin, pmax))
     stall = spread("bomb", "maxMs")[0] - idle
     m = spread("bomb", "peakAddedKb")[0]
     print("goal: the bomb delays no click by over 100 ms beyond an idle answer (%.0f ms: %s) and adds at most 30 MB (%s)"

@@ -23,9 +23,9 @@ QQuickImageResponse *PictureProvider::requestImageResponse(const QString &id, co
     const int maxSide = id.leftRef(std::max(slash, 0)).toInt(&numeric);
     // A bound that is not a number (a setting left out) gets the largest one.
     auto *response = new PictureResponse(id.mid(slash + 1), numeric ? maxSide : PictureReader::MaxSide,
-                                         requestedSize);
+                                         requestedSize, decodePool());
     // Started from the caller's event loop, once the caller has connected to `finished`:
     // a quick refusal must not finish before anybody listens.
-    QMetaObject::invokeMethod(response, [response] { decodePool()->start(response); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(response, &PictureResponse::start, Qt::QueuedConnection);
     return response;
 }

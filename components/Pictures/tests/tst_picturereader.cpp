@@ -2,11 +2,14 @@
 // decode, and what passes is decoded at the size it is shown.
 #include "picturereader.h"
 #include "pictureprovider.h"
+#include "pictureresponse.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QQuickTextureFactory>
 #include <QSignalSpy>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QtEndian>
 #include <QtTest>
 
@@ -56,6 +59,48 @@ QByteArray encoded(int width, int height, const char *format)
     return bytes;
 }
 
+// Serves fixed files over HTTP/1.0 on loopback: path -> (status, body, declared length).
+class PictureServer : public QObject
+{
+public:
+    struct File { int status; QByteArray body; qint64 declared; };
+    QHash<QByteArray, File> files;
+
+    PictureServer()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { answer(socket); });
+                connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QString url(const char *path) const
+    {
+        return QStringLiteral("http://127.0.0.1:%1%2").arg(m_server.serverPort()).arg(QLatin1String(path));
+    }
+
+private:
+    void answer(QTcpSocket *socket)
+    {
+        QByteArray &seen = m_seen[socket];
+        seen += socket->readAll();
+        if (!seen.contains("\r\n\r\n"))
+            return;
+        const QByteArray path = seen.split(' ').value(1);
+        const File file = files.value(path, File{404, "no such file", -1});
+        socket->write("HTTP/1.0 " + QByteArray::number(file.status) + " X\r\nContent-Type: image/png\r\n"
+                      + "Content-Length: " + QByteArray::number(file.declared >= 0 ? file.declared : file.body.size())
+                      + "\r\n\r\n" + file.body);
+        socket->disconnectFromHost();
+        m_seen.remove(socket);
+    }
+
+    QTcpServer m_server;
+    QHash<QTcpSocket *, QByteArray> m_seen;
+};
+
 } // namespace
 
 class TestPictureReader : public QObject
@@ -68,6 +113,8 @@ private slots:
     void dataUrl();
     void provider_data();
     void provider();
+    void network_data();
+    void network();
 };
 
 void TestPictureReader::read_data()
@@ -154,7 +201,7 @@ void TestPictureReader::provider_data()
     QTest::newRow("the caller's bound") << "600/data:image/png;base64," + photo << QSize()
                                         << "Pictures: refused a picture of 640 x 480: above the bound of 600 x 600";
     QTest::newRow("a bound that is no number") << "undefined/data:image/png;base64," + bomb << QSize() << "above the bound of 2048 x 2048";
-    QTest::newRow("not an address") << "2048/nothing" << QSize() << "Pictures: not a base64 picture address";
+    QTest::newRow("not an address") << "2048/nothing" << QSize() << "Pictures: not a data: or http(s): picture address";
 }
 
 void TestPictureReader::provider()
@@ -170,6 +217,44 @@ void TestPictureReader::provider()
     QCOMPARE(response->errorString().isEmpty(), error.isEmpty());
     std::unique_ptr<QQuickTextureFactory> factory(response->textureFactory());
     QCOMPARE(factory && factory->textureSize().isValid() ? factory->textureSize() : QSize(), texture);
+}
+
+void TestPictureReader::network_data()
+{
+    QTest::addColumn<QByteArray>("path");
+    QTest::addColumn<QSize>("texture");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("a picture") << QByteArray("/photo.png") << QSize(256, 192) << "";
+    QTest::newRow("a bomb, given up at its header") << QByteArray("/bomb.png") << QSize()
+                                                    << "Pictures: refused a picture of 30000 x 30000";
+    QTest::newRow("a file too heavy") << QByteArray("/heavy.png") << QSize() << "Pictures: refused a picture file of more than";
+    QTest::newRow("not found") << QByteArray("/missing.png") << QSize() << "Pictures: the picture did not come";
+    QTest::newRow("not a picture") << QByteArray("/page.html") << QSize() << "Pictures: the picture's header gives no size";
+    QTest::newRow("another scheme") << QByteArray() << QSize() << "Pictures: not a data: or http(s): picture address";
+}
+
+void TestPictureReader::network()
+{
+    QFETCH(QByteArray, path);
+    QFETCH(QSize, texture);
+    QFETCH(QString, error);
+    PictureServer server;
+    server.files.insert("/photo.png", {200, encoded(640, 480, "PNG"), -1});
+    // The header first, then more than the whole bound's worth of rows that never need to come.
+    server.files.insert("/bomb.png", {200, announcing(30000, 30000, QByteArray(4 << 20, 'x')), -1});
+    server.files.insert("/heavy.png", {200, encoded(16, 16, "PNG"), PictureResponse::MaxBytes + 1});
+    server.files.insert("/page.html", {200, "<html>hello</html>", -1});
+    const QString address = path.isEmpty() ? QStringLiteral("ftp://127.0.0.1/x.png") : server.url(path.constData());
+    PictureProvider provider;
+    std::unique_ptr<QQuickImageResponse> response(provider.requestImageResponse("2048/" + address, QSize(192, 192)));
+    QSignalSpy finished(response.get(), &QQuickImageResponse::finished);
+    QVERIFY(finished.wait(10000));
+    QVERIFY2(response->errorString().contains(error), qPrintable(response->errorString()));
+    QCOMPARE(response->errorString().isEmpty(), error.isEmpty());
+    std::unique_ptr<QQuickTextureFactory> factory(response->textureFactory());
+    QCOMPARE(factory && factory->textureSize().isValid() ? factory->textureSize() : QSize(), texture);
+    QTest::qWait(0);
+    QCOMPARE(finished.count(), 1);
 }
 
 // The texture factory needs a GUI application; no window is opened.
