@@ -12,8 +12,7 @@ define(["Room/views/Channel_Animation_View"], function (Channel_Animation_View) 
         // The photo is somebody else's: it goes through the picture guard, which refuses
         // one whose header announces more than the bound before decoding anything.
         fill: function (item) {
-            item.image.source = "image://pictures/" + this.appmodel.get("picture_max_size") + "/data:image/png;base64,"
-                + this.model.get("value");
+            item.image.source = this.appmodel.pictureSource("data:image/png;base64," + this.model.get("value"));
         }
     });
 });

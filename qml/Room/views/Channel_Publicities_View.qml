@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Pictures 1.0
 import QtMultimedia 5.15
 import QtQuick.Window 2.15
 
