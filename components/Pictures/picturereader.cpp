@@ -6,15 +6,23 @@
 
 #include <algorithm>
 
+const QList<QByteArray> PictureReader::Formats = {"png", "jpeg", "webp", "gif", "bmp"};
+
 PictureReader::Result PictureReader::read(const QByteArray &bytes, int maxSide, const QSize &shown)
 {
     Result result;
-    const int bound = std::clamp(maxSide, 1, int(MaxSide));
     QByteArray data = bytes;
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
+    // Photos and avatars are pictures of pixels; a drawing (SVG) would be parsed whole just
+    // to give its size, so only these formats are read, told by their first bytes.
+    const QByteArray format = QImageReader::imageFormat(&buffer);
+    if (!Formats.contains(format)) {
+        result.error = format.isEmpty() ? QStringLiteral("the picture's header gives no size (not a picture)")
+                                        : QStringLiteral("refused a picture in the %1 format").arg(QString::fromLatin1(format));
+        return result;
+    }
+    QImageReader reader(&buffer, format);
 
     // Only the header is read here.
     result.announced = reader.size();
@@ -22,11 +30,9 @@ PictureReader::Result PictureReader::read(const QByteArray &bytes, int maxSide, 
         result.error = QStringLiteral("the picture's header gives no size (%1)").arg(reader.errorString());
         return result;
     }
-    if (result.announced.width() > bound || result.announced.height() > bound) {
-        result.error = QStringLiteral("refused a picture of %1 x %2: above the bound of %3 x %3")
-                           .arg(result.announced.width()).arg(result.announced.height()).arg(bound);
+    result.error = refusal(result.announced, maxSide);
+    if (!result.error.isEmpty())
         return result;
-    }
     const QSize target = decodeSize(result.announced, shown);
     if (target != result.announced)
         reader.setScaledSize(target);
@@ -35,6 +41,15 @@ PictureReader::Result PictureReader::read(const QByteArray &bytes, int maxSide, 
         result.error = QStringLiteral("the picture does not decode (%1)").arg(reader.errorString());
     }
     return result;
+}
+
+QString PictureReader::refusal(const QSize &announced, int maxSide)
+{
+    const int bound = std::clamp(maxSide, 1, int(MaxSide));
+    if (announced.width() <= bound && announced.height() <= bound)
+        return QString();
+    return QStringLiteral("refused a picture of %1 x %2: above the bound of %3 x %3")
+        .arg(announced.width()).arg(announced.height()).arg(bound);
 }
 
 QSize PictureReader::decodeSize(const QSize &size, const QSize &shown)

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
 #include <QSize>
 #include <QString>
 
@@ -17,6 +18,8 @@ class PictureReader
 public:
     // The largest side any caller may allow: the server keeps photos within this too.
     static constexpr int MaxSide = 2048;
+    // The formats read (as QImageReader names them); others are refused unread.
+    static const QList<QByteArray> Formats;
 
     struct Result {
         QImage image;      // null on refusal or failure
@@ -32,6 +35,9 @@ public:
     // The bytes of a "data:image/...;base64," address; false when the address is not one
     // (another kind, or base64 with errors).
     static bool decodeDataUrl(const QString &address, QByteArray *bytes, QString *error);
+
+    // Why a picture whose header announces `announced` is refused under the bound, or "".
+    static QString refusal(const QSize &announced, int maxSide);
 
     // The size to decode a picture of `size` at, to cover `shown` without growing.
     static QSize decodeSize(const QSize &size, const QSize &shown);

@@ -9,7 +9,6 @@
 #include <QThreadPool>
 #include <QUrl>
 
-#include <algorithm>
 #include <memory>
 
 PictureResponse::PictureResponse(const QString &address, int maxSide, const QSize &shown, QThreadPool *pool)
@@ -69,15 +68,16 @@ void PictureResponse::onReadyRead()
     // too much is given up before the rest of it comes.
     QBuffer buffer(&m_bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    QImageReader reader(&buffer, QImageReader::imageFormat(&buffer));
+    if (!PictureReader::Formats.contains(reader.format()))
+        return;
     const QSize announced = reader.size();
     if (!announced.isValid())
         return;
     m_headerChecked = true;
-    const int bound = std::clamp(m_maxSide, 1, int(PictureReader::MaxSide));
-    if (announced.width() > bound || announced.height() > bound)
-        fail(QStringLiteral("refused a picture of %1 x %2: above the bound of %3 x %3")
-                 .arg(announced.width()).arg(announced.height()).arg(bound));
+    const QString refused = PictureReader::refusal(announced, m_maxSide);
+    if (!refused.isEmpty())
+        fail(refused);
 }
 
 void PictureResponse::onDownloaded()

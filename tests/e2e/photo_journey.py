@@ -108,14 +108,18 @@ class Viewer(User):
                          still_there=lambda: True, timeout=timeout)
 
     def click_answer_time(self, timeout=10):
-        """One press of the camera button; seconds until the log has its answer."""
-        before = self.count(CLICK_ANSWER)
-        window = self.window()
-        started = time.monotonic()
-        subprocess.run(["xdotool", "mousemove", "--window", window, str(CAMERA_BUTTON[0]), str(CAMERA_BUTTON[1]),
-                        "click", "1"], check=True)
-        while self.count(CLICK_ANSWER) <= before:
-            if time.monotonic() - started > timeout:
-                raise AssertionError("a click was not answered within %d s" % timeout)
-            time.sleep(0.002)
-        return time.monotonic() - started
+        """One press of the camera button; seconds until the log has its answer (read
+        from where the log stood at the press, so each poll is short)."""
+        with open(self.log_path, "rb") as log:
+            log.seek(0, os.SEEK_END)
+            window = self.window()
+            started = time.monotonic()
+            subprocess.run(["xdotool", "mousemove", "--window", window, str(CAMERA_BUTTON[0]), str(CAMERA_BUTTON[1]),
+                            "click", "1"], check=True)
+            seen = b""
+            while CLICK_ANSWER.encode() not in seen:
+                if time.monotonic() - started > timeout:
+                    raise AssertionError("a click was not answered within %d s" % timeout)
+                time.sleep(0.002)
+                seen += log.read()
+            return time.monotonic() - started

@@ -6,6 +6,7 @@
 
 #include <QBuffer>
 #include <QGuiApplication>
+#include <QImageReader>
 #include <QQuickTextureFactory>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -144,6 +145,10 @@ void TestPictureReader::read_data()
     // Not pictures.
     QTest::newRow("text") << QByteArray("<html>hello</html>") << 2048 << photo << QSize() << "the picture's header gives no size";
     QTest::newRow("empty") << QByteArray() << 2048 << photo << QSize() << "the picture's header gives no size";
+    QTest::newRow("a drawing") << QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10\" height=\"10\"/>") << 2048
+                               << photo << QSize()
+                               << (QImageReader::supportedImageFormats().contains("svg") ? "refused a picture in the svg format"
+                                                                                         : "the picture's header gives no size");
     QTest::newRow("header then junk") << announcing(100, 100, "junk") << 2048 << photo << QSize() << "the picture does not decode";
 }
 
