@@ -33,8 +33,10 @@ def idle_round(viewer):
             "presses": len(answers), "peakAddedKb": 0}
 
 
-def one_round(viewer, picture, needle):
-    before_count = viewer.count(needle)
+def one_round(viewer, picture, needles):
+    """`needles`: the log lines that say the photo was handled (any one of them)."""
+    counts = [viewer.count(n) for n in needles]
+    handled = lambda: any(viewer.count(n) > c for n, c in zip(needles, counts))
     base = status(viewer.pid)
     reset_peak(viewer.pid)
     sent = {}
@@ -52,7 +54,7 @@ def one_round(viewer, picture, needle):
     handled_at = None
     while handled_at is None or time.monotonic() - handled_at < AFTER_S:
         answers.append(viewer.click_answer_time(60))
-        if handled_at is None and viewer.count(needle) > before_count:
+        if handled_at is None and handled():
             handled_at = time.monotonic()
         if "error" in sent or (handled_at is None and time.monotonic() - started > 60):
             raise AssertionError("the photo was not handled (%r); the log ends:\n%s" % (sent, viewer.text()[-3000:]))
@@ -67,7 +69,8 @@ def one_round(viewer, picture, needle):
 
 def main():
     rounds = int(sys.argv[1]) if len(sys.argv) > 1 else 5
-    kinds = {"photo": (photo(), SHOWN), "bomb": (bomb(), REFUSED)}
+    # A program without the guard shows the bomb instead of refusing it.
+    kinds = {"photo": (photo(), (SHOWN,)), "bomb": (bomb(), (REFUSED, SHOWN))}
     rows = {"photo": [], "bomb": [], "idle": []}
     with PrivateDisplay():
         viewer = Viewer()

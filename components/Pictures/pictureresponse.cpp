@@ -65,7 +65,11 @@ void PictureResponse::onReadyRead()
     if (m_headerChecked)
         return;
     // The header is the first few hundred bytes of every format: a picture that announces
-    // too much is given up before the rest of it comes.
+    // too much is given up before the rest of it comes. Past HeaderBytes the download runs
+    // to its end unprobed (the decode checks the header again), so no file is parsed anew
+    // with every piece that comes.
+    if (m_bytes.size() > HeaderBytes)
+        m_headerChecked = true;
     QBuffer buffer(&m_bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, QImageReader::imageFormat(&buffer));

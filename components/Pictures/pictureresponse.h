@@ -22,6 +22,8 @@ class PictureResponse : public QQuickImageResponse, public QRunnable
 public:
     // What a picture file may weigh: a 2048 x 2048 picture stored without compression.
     static constexpr qint64 MaxBytes = 2048LL * 2048 * 4 + 65536;
+    // How far into a download its header is looked for.
+    static constexpr int HeaderBytes = 65536;
     // A server that stops sending ends the download after this long without data.
     static constexpr int TransferTimeoutMs = 20000;
 
