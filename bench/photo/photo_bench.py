@@ -70,7 +70,7 @@ def one_round(viewer, picture, needles):
 def main():
     rounds = int(sys.argv[1]) if len(sys.argv) > 1 else 5
     # A program without the guard shows the bomb instead of refusing it.
-    kinds = {"photo": (photo(), (SHOWN,)), "bomb": (bomb(), (REFUSED, SHOWN))}
+    needles = {"photo": (SHOWN,), "bomb": (REFUSED, SHOWN)}
     rows = {"photo": [], "bomb": [], "idle": []}
     with PrivateDisplay():
         viewer = Viewer()
@@ -79,7 +79,13 @@ def main():
             for i in range(rounds):
                 order = ["idle", "photo", "bomb"] if i % 2 == 0 else ["bomb", "photo", "idle"]
                 for kind in order:
-                    row = idle_round(viewer) if kind == "idle" else one_round(viewer, *kinds[kind])
+                    if kind == "idle":
+                        row = idle_round(viewer)
+                    else:
+                        # Each round's file differs (a note in it), so no picture cache
+                        # answers for a round before.
+                        make = bomb if kind == "bomb" else photo
+                        row = one_round(viewer, make(note="round %d" % i), needles[kind])
                     rows[kind].append(row)
                     print(json.dumps(dict(row, kind=kind, round=i)), flush=True)
         finally:

@@ -25,9 +25,10 @@ REFUSED = "QML Image: Pictures: refused a picture of"
 SHOWN = "Channel_Animation_Photo: shows a photo of"
 
 
-def png(path, width, height, rows, bit_depth=8, colour=2):
+def png(path, width, height, rows, bit_depth=8, colour=2, note=""):
     """Writes a PNG whose raw rows (filter byte included) `rows` yields; compressed as it
-    goes, so a picture of gigabytes needs no more memory than one row."""
+    goes, so a picture of gigabytes needs no more memory than one row. A `note` (a text
+    chunk) makes pictures of the same pixels different files."""
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
     squeeze = zlib.compressobj(9)
@@ -35,24 +36,27 @@ def png(path, width, height, rows, bit_depth=8, colour=2):
     with open(path, "wb") as f:
         f.write(b"\x89PNG\r\n\x1a\n")
         f.write(chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, bit_depth, colour, 0, 0, 0)))
+        if note:
+            f.write(chunk(b"tEXt", b"Comment\0" + note.encode()))
         f.write(chunk(b"IDAT", idat))
         f.write(chunk(b"IEND", b""))
     return path
 
 
-def bomb(path=None):
+def bomb(path=None, note=""):
     """30 000 x 30 000 black pixels in about 110 kB: 1-bit grey rows of zeros, which
     take 3.6 GB as the 32-bit picture an item shows."""
     side = 30000
     row = bytes(1 + (side + 7) // 8)
-    return png(path or os.path.join(TMP, "bomb.png"), side, side, (row for _ in range(side)), bit_depth=1, colour=0)
+    return png(path or os.path.join(TMP, "bomb.png"), side, side, (row for _ in range(side)), bit_depth=1, colour=0,
+               note=note)
 
 
-def photo(path=None):
+def photo(path=None, note=""):
     """A photo as the program sends them: a 430 x 242 frame with something on it."""
     width, height = 430, 242
     rows = (b"\0" + bytes((x * 3 + y) % 256 for x in range(width) for _ in range(3)) for y in range(height))
-    return png(path or os.path.join(TMP, "photo.png"), width, height, rows)
+    return png(path or os.path.join(TMP, "photo.png"), width, height, rows, note=note)
 
 
 def send(picture):
