@@ -70,6 +70,15 @@ function (_, Backbone, $, Peers_Record_Collection, Lists_Models_Collection,
             return this.get("url");
         },
 
+        // The Image source for a picture that others sent (an http(s) or data: address):
+        // through the picture guard, which reads its header before any decode and refuses
+        // one above `picture_max_size` on a side. The program's own pictures stay as they are.
+        pictureSource: function (address) {
+            if (typeof address !== "string" || !/^(https?|data):/i.test(address))
+                return address;
+            return "image://pictures/" + this.get("picture_max_size") + "/" + address;
+        },
+
         t: function (text, options) {
             var map = options && options.data_i18n;
             if (map && Object.prototype.hasOwnProperty.call(map, text))

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import QtQuick.Window 2.15
 
 // A file on the server: a 120 × 100 preview (picture, muted looping video or the file's
 // name), a tap to pick another file, and the upload's progress and outcome.
@@ -38,6 +39,8 @@ Field_Frame {
             visible: page.previewKind === "image"
             source: visible ? page.previewSource : ""
             fillMode: Image.PreserveAspectFit
+            // The stored file may be any size: decoded at the preview's.
+            sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
             asynchronous: true
             // A download has no time limit of its own: a stalled server would leave the
             // box blank without a word. One that arrives late still shows.

@@ -54,7 +54,7 @@ function (_, App_Module_View, Home_Search_View, Home_Shelf_View, Home_List_View,
 
         onAdd: function (attachment) {
             if (this.page && attachment.get("name") === "image" && Number(attachment.id) > 0)
-                this.page.picture.source = attachment.path();
+                this.page.picture.source = this.appmodel.pictureSource(attachment.path());
         },
 
         dialog: function (params) {

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Pictures 1.0
 import QtQuick.Controls 2.15
 import QtGraphicalEffects 1.15
 import FontAwesome 1.0

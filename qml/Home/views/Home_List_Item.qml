@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import FontAwesome 1.0
+import Pictures 1.0
 
 // One peer of the list strip.
 Rectangle {
@@ -38,7 +39,7 @@ Rectangle {
         anchors.fill: parent
         anchors.margins: 1
         opacity: 0.1
-        source: home_list_item.picture
+        source: home_list_item.view ? home_list_item.view.appmodel.pictureSource(home_list_item.picture) : ""
         asynchronous: true
         sourceSize.width: 120
         fillMode: Image.PreserveAspectCrop

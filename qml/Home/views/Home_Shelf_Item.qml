@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import FontAwesome 1.0
+import Pictures 1.0
 
 // One tile of the home grid. It binds itself to the script view registered for its row's
 // id when it completes, and lets go of it when the grid drops it.
@@ -49,7 +50,7 @@ Item {
                 id: photo
                 objectName: "photo"
                 anchors.fill: parent
-                source: home_shelf_item.picture
+                source: home_shelf_item.view ? home_shelf_item.view.appmodel.pictureSource(home_shelf_item.picture) : ""
                 asynchronous: true
                 sourceSize.width: 240
                 fillMode: Image.PreserveAspectCrop

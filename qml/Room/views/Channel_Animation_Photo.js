@@ -9,8 +9,10 @@ define(["Room/views/Channel_Animation_View"], function (Channel_Animation_View) 
             return { angle: Channel_Animation_View.getRandomInt(-35, 35) };
         },
 
+        // The photo is somebody else's: it goes through the picture guard, which refuses
+        // one whose header announces more than the bound before decoding anything.
         fill: function (item) {
-            item.image.source = "data:image/png;base64," + this.model.get("value");
+            item.image.source = this.appmodel.pictureSource("data:image/png;base64," + this.model.get("value"));
         }
     });
 });

@@ -1,4 +1,6 @@
 import QtQuick 2.15
+import QtQuick.Window 2.15
+import Pictures 1.0
 
 Item {
     id: room_animation_favorite
@@ -20,12 +22,14 @@ Item {
         height: 128
         fillMode: Image.PreserveAspectFit
         scale: 0
-        // A picture that does not decode shows nothing.
+        // Decoded at the size of its largest scale on this screen, not the sender's size.
+        sourceSize.width: Math.ceil(width * 1.5 * Screen.devicePixelRatio)
+        sourceSize.height: Math.ceil(height * 1.5 * Screen.devicePixelRatio)
+        // A picture that is refused or does not decode shows nothing; the Image's own
+        // warning says why.
         onStatusChanged: {
-            if (status === Image.Error)
-                console.log("Channel_Animation_Photo: the photo does not decode, nothing shown");
-            else if (status === Image.Ready)
-                console.log("Channel_Animation_Photo: shows a photo of " + sourceSize.width + "x" + sourceSize.height);
+            if (status === Image.Ready)
+                console.log("Channel_Animation_Photo: shows a photo of " + implicitWidth + "x" + implicitHeight);
         }
     }
 

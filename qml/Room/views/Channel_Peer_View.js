@@ -73,7 +73,7 @@ function (_, Room_Base_View, Channel_Streams_View, App_Publicities_Collection, C
             this.model.attachments.getModel({ name: "image", res_id: id, res_model: "res.partner" }, function (error, attachment) {
                 if (error || !attachment || !(Number(attachment.id) > 0) || !self.el)
                     return;
-                self.el.picture.source = attachment.path();
+                self.el.picture.source = self.appmodel.pictureSource(attachment.path());
             });
         },
 

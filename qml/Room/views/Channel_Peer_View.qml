@@ -1,4 +1,6 @@
 import QtQuick 2.15
+import Pictures 1.0
+import QtQuick.Window 2.15
 import QtGraphicalEffects 1.15
 import FontAwesome 1.0
 
@@ -67,6 +69,10 @@ Rectangle {
             anchors.fill: parent
             source: "qrc:/item_480x480.png"
             fillMode: Image.PreserveAspectCrop
+            // The peer's picture, decoded at the tile's size at its largest (a double tap
+            // enlarges it 1.7 times), not at the size the peer uploaded.
+            sourceSize: Qt.size(Math.ceil(width * 1.7 * Screen.devicePixelRatio), Math.ceil(height * 1.7 * Screen.devicePixelRatio))
+            asynchronous: true
             visible: false
         }
         Rectangle {

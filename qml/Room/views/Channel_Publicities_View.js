@@ -39,7 +39,7 @@ function (_, Room_Base_View, App_Publicities_Collection, Channel_Animations_View
             if (_.isString(source)) {
                 var mimetype = String((record.attachment && record.attachment.get("mimetype")) || "");
                 if (mimetype.indexOf("image") !== -1) {
-                    page.image.setSource(source);
+                    page.image.setSource(this.appmodel.pictureSource(source));
                     page.image.visible = true;
                     page.stream.visible = page.promo.visible = false;
                     page.promo.muted = true;

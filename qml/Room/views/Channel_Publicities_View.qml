@@ -1,5 +1,7 @@
 import QtQuick 2.15
+import Pictures 1.0
 import QtMultimedia 5.15
+import QtQuick.Window 2.15
 
 // The main area: the placeholder, a promotional picture or looping video, or a peer's
 // live picture drawn from its tile's video output; the reaction layer lies over them.
@@ -59,6 +61,9 @@ Item {
             anchors.fill: parent
             visible: false
             fillMode: Image.PreserveAspectCrop
+            // A promotional picture of the channel, decoded at the area's size.
+            sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
+            asynchronous: true
             function setSource(value) { source = value ? value : ""; }
         }
     }

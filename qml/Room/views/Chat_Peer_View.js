@@ -68,7 +68,7 @@ define(["underscore", "backbone"], function (_, Backbone) {
             this.model.attachments.getModel({ name: "image", res_id: id, res_model: "res.partner" }, function (error, attachment) {
                 if (error || !attachment || !(Number(attachment.id) > 0))
                     return;
-                self.pictureSource = attachment.path();
+                self.pictureSource = self.appmodel.pictureSource(attachment.path());
                 if (self.el)
                     self.el.picture.source = self.pictureSource;
             });

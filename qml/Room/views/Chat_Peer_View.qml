@@ -1,4 +1,6 @@
 import QtQuick 2.15
+import Pictures 1.0
+import QtQuick.Window 2.15
 import QtGraphicalEffects 1.15
 
 // One PEOPLE row. Name, welcome text and last message are other people's words: plain text.
@@ -37,6 +39,9 @@ Rectangle {
             anchors.fill: parent
             source: "qrc:/item_480x480.png"
             fillMode: Image.PreserveAspectCrop
+            // Somebody's picture, decoded at the size of the circle, not at the sender's.
+            sourceSize: Qt.size(Math.ceil(width * Screen.devicePixelRatio), Math.ceil(height * Screen.devicePixelRatio))
+            asynchronous: true
             visible: false
         }
         OpacityMask {

@@ -598,7 +598,10 @@ TestCase {
             { tag: "list with a text", message: { type: "list", res_id: 7, value: "<b>Favourites</b>" }, star: "<b>Favourites</b>" },
             { tag: "list with an empty value", message: { type: "list", res_id: 7, value: "" }, star: "" },
             { tag: "list without a value", message: { type: "list", res_id: 7, value: null }, star: "" },
-            { tag: "photo", message: { type: "photo", res_id: 7, value: "PNG" }, photo: true }
+            { tag: "photo", message: { type: "photo", res_id: 7, value: "PNG" }, photo: true },
+            // 92 bytes whose header announces 30 000 x 30 000: refused before any decode.
+            { tag: "photo that announces 30000 x 30000", photo: true, refused: "30000 x 30000",
+              message: { type: "photo", res_id: 7, value: "iVBORw0KGgoAAAANSUhEUgAAdTAAAHUwAQAAAABOXMUXAAAAG0lEQVR4nO3BMQEAAADCoPVPbQ0PoAAAAODGAA6nAAG1dHxkAAAAAElFTkSuQmCC" } }
         ];
     }
 
@@ -608,6 +611,9 @@ TestCase {
         var message = libs._.clone(data.message);
         if (message.value === "PNG")
             message.value = pngBase64();
+        if (data.refused)
+            ignoreWarning(new RegExp("QML Image: Pictures: refused a picture of " + data.refused
+                                     + ": above the bound of 2048 x 2048$"));
         var played = layer.setAnimation(message);
         verify(played, "played");
         var own = appmodel.peers.getSupplier();
@@ -626,9 +632,15 @@ TestCase {
             compare(layer.playing[0].el.message.text, data.star);
             compare(layer.playing[0].el.message.textFormat, Text.PlainText);
         }
-        if (data.photo) {
+        if (data.photo && data.refused) {
             compare(layer.playing.length, 1);
-            tryCompare(layer.playing[0].el.image, "status", Image.Ready, 3000, "the picture decodes");
+            tryCompare(layer.playing[0].el.image, "status", Image.Error, 3000, "the picture is refused");
+            compare(layer.playing[0].el.image.implicitWidth, 0);
+        } else if (data.photo) {
+            compare(layer.playing.length, 1);
+            var image = layer.playing[0].el.image;
+            tryCompare(image, "status", Image.Ready, 3000, "the picture decodes");
+            compare(image.sourceSize, Qt.size(192, 192), "asked at its largest shown size");
         }
     }
 

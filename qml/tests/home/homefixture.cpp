@@ -26,15 +26,17 @@ public:
 
     QString url() const { return QStringLiteral("http://127.0.0.1:%1").arg(serverPort()); }
 
-    // Answers request `id`; a request without an answer stays open.
+    // Answers request `id`; a request without an answer stays open. A content type that
+    // ends in ";base64" has its body given in base64 (a picture), sent as its bytes.
     Q_INVOKABLE void respond(int id, int status, const QString &contentType, const QString &body)
     {
         QTcpSocket *socket = m_open.take(id);
         if (!socket)
             return;
-        const QByteArray bytes = body.toUtf8();
+        const bool base64 = contentType.endsWith(QLatin1String(";base64"));
+        const QByteArray bytes = base64 ? QByteArray::fromBase64(body.toLatin1()) : body.toUtf8();
         QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " Scripted\r\n";
-        head += "Content-Type: " + contentType.toUtf8() + "\r\n";
+        head += "Content-Type: " + (base64 ? contentType.chopped(7) : contentType).toUtf8() + "\r\n";
         head += "Content-Length: " + QByteArray::number(bytes.size()) + "\r\n";
         head += "Connection: close\r\n\r\n";
         socket->write(head + bytes);

@@ -498,5 +498,35 @@ TestCase {
         compare(analytics.events.filter(function (e) { return e === "Home_Shelf_Item_select"; }).length, 2);
         appmodel.peers.reset();
     }
+
+    // A channel's picture whose header announces 30 000 x 30 000 (92 bytes): the tile
+    // refuses it before any decode, says so once and keeps its placeholder; the picture of
+    // the next channel, an ordinary one, shows at the tile's size.
+    function test_tile_picture_that_announces_too_much() {
+        var bomb = "iVBORw0KGgoAAAANSUhEUgAAdTAAAHUwAQAAAABOXMUXAAAAG0lEQVR4nO3BMQEAAADCoPVPbQ0PoAAAAODGAA6nAAG1dHxkAAAAAElFTkSuQmCC";
+        var small = "iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAEElEQVR4nGP4z8AARAwQCgAf7gP9i18U1AAAAABJRU5ErkJggg==";
+        routes["/search/publicities"] = function () {
+            return json([{ total_entries: 2 }, [{ id: 1, name: "Bomb", status: "online" }, { id: 2, name: "Fine", status: "online" }]]);
+        };
+        routes["/attachment"] = function (p) {
+            return json({ id: 10 + Number(p.res_id), name: "image", res_model: "res.partner", res_id: Number(p.res_id), mimetype: "image/png" });
+        };
+        routes["/attachment/11"] = function () { return [200, "image/png;base64", bomb]; };
+        routes["/attachment/12"] = function () { return [200, "image/png;base64", small]; };
+        ignoreWarning(new RegExp("QML Image: Pictures: refused a picture of 30000 x 30000: above the bound of 2048 x 2048$"));
+        var appmodel = newAppModel();
+        var home = newHome(appmodel, true);
+        settle(home.search.peers);
+        var grid = home.shelf.el.grid;
+        tryVerify(function () { return grid.count >= 2 && grid.itemAtIndex(1); }, 5000);
+        var refused = findChild(grid.itemAtIndex(0), "photo");
+        var shown = findChild(grid.itemAtIndex(1), "photo");
+        tryCompare(refused, "status", Image.Error, 5000, "refused from its header");
+        compare(refused.implicitWidth, 0);
+        tryCompare(shown, "status", Image.Ready, 5000, "an ordinary picture still shows");
+        compare(shown.implicitWidth, 2);
+        compare(requests("/attachment/11").length, 1);
+        appmodel.peers.reset();
+    }
 }
 }
