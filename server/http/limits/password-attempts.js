@@ -1,0 +1,43 @@
+'use strict';
+const { WindowCounter } = require('./window-counter');
+
+// Slows down password guessing before any hash is computed:
+// - a source with `perSource` failed tries in the window is refused until they age out;
+// - an account with `freeFailures` failed tries in the window lets at most `accountRate`
+//   more tries reach it per window, from everybody.
+// A try counts as failed from the moment it starts (so parallel guesses cannot all slip
+// through before the first one fails) and is given back when the password was right.
+// Refused tries never reach the account nor cost the source more.
+class PasswordAttempts {
+  constructor({ windowMs, perSource, freeFailures, accountRate, now = Date.now }) {
+    this.limits = { perSource, freeFailures, accountRate };
+    this.sourceFailures = new WindowCounter({ windowMs, now });
+    this.accountFailures = new WindowCounter({ windowMs, now });
+    this.accountTries = new WindowCounter({ windowMs, now });
+  }
+
+  // A ticket to check the password with, or { refused, retryAfterMs } when the try must
+  // wait. Account names are compared as typed, lower case, so "Streamer" is no new key.
+  begin(username, source) {
+    const account = String(username).toLowerCase();
+    const { perSource, freeFailures, accountRate } = this.limits;
+    if (!this.sourceFailures.take(source, perSource)) {
+      return { refused: 'source', retryAfterMs: this.sourceFailures.retryAfterMs(source) };
+    }
+    if (this.accountFailures.count(account) >= freeFailures && !this.accountTries.take(account, accountRate)) {
+      this.sourceFailures.give(source);
+      return { refused: 'account', retryAfterMs: this.accountTries.retryAfterMs(account) };
+    }
+    this.accountFailures.add(account);
+    return { account, source };
+  }
+
+  // The outcome of a try that began.
+  end(ticket, ok) {
+    if (!ok) return;
+    this.sourceFailures.give(ticket.source);
+    this.accountFailures.give(ticket.account);
+  }
+}
+
+module.exports = { PasswordAttempts };
