@@ -17,6 +17,7 @@ const { sinkRoutes, createRecordings } = require('./routes/sinks');
 const { sourceResolver } = require('./http/limits/source-address');
 const { watchBackPressure } = require('./socket/back-pressure');
 const { Guests } = require('./db/guests');
+const { MediaCheck } = require('./http/media-check');
 
 // Builds the whole server over one data folder; nothing listens until listen().
 function createServer(config, log = (line) => console.log(line)) {
@@ -44,7 +45,8 @@ function createServer(config, log = (line) => console.log(line)) {
   watchBackPressure(io.engine, config.relayQueueBytes, log);
   const hub = new Hub({ io, peers, sessions, messages, config, log });
   const recordings = createRecordings(config);
-  const deps = { db, peers, sessions, messages, attachments, tokens, hub, config, log, mediaDir, recordings, sourceOf, now };
+  const mediaCheck = new MediaCheck({ log });
+  const deps = { db, peers, sessions, messages, attachments, tokens, hub, config, log, mediaDir, recordings, sourceOf, now, mediaCheck };
   const guests = new Guests(db);
   const expireGuests = () => {
     const { expired, removed } = guests.expire(now() - config.guestTtlMs, (id) => hub.registry.online(id));
@@ -80,6 +82,7 @@ function createServer(config, log = (line) => console.log(line)) {
 
   function close() {
     if (guestSweep) clearInterval(guestSweep);
+    mediaCheck.close();
     hub.close();
     return new Promise((resolve) => {
       io.close(() => {
