@@ -30,10 +30,10 @@ function createServer(config, log = (line) => console.log(line)) {
     log('sample data loaded');
   }
   const peers = new Peers(db);
-  const sessions = new Sessions(db);
   const messages = new Messages(db);
   // One clock for every limit and lifetime; tests hand in one they move by hand.
   const now = config.clock || Date.now;
+  const sessions = new Sessions(db, now);
   const tokens = new WebTokens(config.tokenTtlMs, now);
   const sourceOf = sourceResolver(config.trustedProxies);
 

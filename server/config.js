@@ -63,6 +63,8 @@ function loadConfig(overrides = {}) {
     passwordSourceFailures: int('PASSWORD_SOURCE_FAILURES', 10),
     passwordFreeFailures: int('PASSWORD_FREE_FAILURES', 5),
     passwordAccountRate: int('PASSWORD_ACCOUNT_RATE', 10),
+    // How long an account's failures keep it slowed down.
+    passwordAccountMemoryMs: int('PASSWORD_ACCOUNT_MEMORY_MS', 15 * 60 * 1000),
     // Phone sign-in, all per PHONE_WINDOW_MS: codes asked per number and per source, and
     // wrong codes per source, per number and per account the codes lead to. A number's
     // limits are above a source's, so one source alone cannot lock a number out.

@@ -19,7 +19,7 @@ module.exports = function authRoutes({ peers, sessions, tokens, hub, log, db, co
   const router = express.Router();
   const credentials = new Credentials(db);
   const passwords = new PasswordAttempts({
-    windowMs: config.passwordWindowMs, perSource: config.passwordSourceFailures,
+    windowMs: config.passwordWindowMs, accountMemoryMs: config.passwordAccountMemoryMs, perSource: config.passwordSourceFailures,
     freeFailures: config.passwordFreeFailures, accountRate: config.passwordAccountRate, now,
   });
   const guestsMade = new WindowCounter({ windowMs: config.guestWindowMs, now });

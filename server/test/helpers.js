@@ -2,6 +2,7 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const http = require('http');
 const { Manager } = require('socket.io-client');
 const { loadConfig } = require('../config');
 const { createServer } = require('../app');
@@ -47,6 +48,32 @@ async function request(url, method, pathName, { cookie, json, body, headers = {}
   let data = null;
   try { data = text ? JSON.parse(text) : null; } catch { data = text; }
   return { status: res.status, data, headers: res.headers };
+}
+
+// The same request sent from another loopback address (127.0.0.2, 127.0.0.3, ...), as a
+// second machine would: the server counts its limits per source address.
+function requestFrom(from, url, method, pathName, { cookie, json, headers = {} } = {}) {
+  const h = { Accept: 'application/json', 'X-Requested-With': 'XMLHttpRequest', ...headers };
+  if (cookie) h.Cookie = cookie;
+  const payload = json === undefined ? null : Buffer.from(JSON.stringify(json));
+  if (payload) {
+    h['Content-Type'] = 'application/json';
+    h['Content-Length'] = payload.length;
+  }
+  return new Promise((resolve, reject) => {
+    const req = http.request(url + pathName, { method, headers: h, localAddress: from, agent: false }, (res) => {
+      const parts = [];
+      res.on('data', (c) => parts.push(c));
+      res.on('end', () => {
+        const text = Buffer.concat(parts).toString();
+        let data = null;
+        try { data = text ? JSON.parse(text) : null; } catch { data = text; }
+        resolve({ status: res.statusCode, data, headers: res.headers });
+      });
+    });
+    req.on('error', reject);
+    req.end(payload);
+  });
 }
 
 async function signIn(url, credentials) {
@@ -154,4 +181,4 @@ function manualTimers() {
   };
 }
 
-module.exports = { startServer, request, signIn, settle, manualTimers };
+module.exports = { startServer, request, requestFrom, signIn, settle, manualTimers };

@@ -3,16 +3,17 @@ const { WindowCounter } = require('./window-counter');
 
 // Slows down password guessing before any hash is computed:
 // - a source with `perSource` failed tries in the window is refused until they age out;
-// - an account with `freeFailures` failed tries in the window lets at most `accountRate`
-//   more tries reach it per window, from everybody.
+// - an account with `freeFailures` failed tries within `accountMemoryMs` lets at most
+//   `accountRate` more tries reach it per window, from everybody (the account is slowed
+//   down, never locked, so its owner still gets in between the guesses).
 // A try counts as failed from the moment it starts (so parallel guesses cannot all slip
 // through before the first one fails) and is given back when the password was right.
 // Refused tries never reach the account nor cost the source more.
 class PasswordAttempts {
-  constructor({ windowMs, perSource, freeFailures, accountRate, now = Date.now }) {
+  constructor({ windowMs, accountMemoryMs, perSource, freeFailures, accountRate, now = Date.now }) {
     this.limits = { perSource, freeFailures, accountRate };
     this.sourceFailures = new WindowCounter({ windowMs, now });
-    this.accountFailures = new WindowCounter({ windowMs, now });
+    this.accountFailures = new WindowCounter({ windowMs: Math.max(windowMs, accountMemoryMs || 0), now });
     this.accountTries = new WindowCounter({ windowMs, now });
   }
 
