@@ -92,7 +92,7 @@ function createServer(config, log = (line) => console.log(line)) {
     });
   }
 
-  return { app, httpServer, io, db, hub, close, expireGuests };
+  return { app, httpServer, io, db, hub, close, expireGuests, mediaDir };
 }
 
 const KNOWN = /^\/(peers|lists|tags|categories|info|search|room\/channel|dialers|settings|publicities)(\/|$)/;
