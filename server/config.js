@@ -63,6 +63,9 @@ function loadConfig(overrides = {}) {
     passwordSourceFailures: int('PASSWORD_SOURCE_FAILURES', 10),
     passwordFreeFailures: int('PASSWORD_FREE_FAILURES', 5),
     passwordAccountRate: int('PASSWORD_ACCOUNT_RATE', 10),
+    // A refused password try is answered after this long (at most 1000 held at once), so
+    // a guesser waiting for its answers slows down instead of spinning on refusals.
+    passwordRefusalDelayMs: int('PASSWORD_REFUSAL_DELAY_MS', 1000),
     // How long an account's failures keep it slowed down.
     passwordAccountMemoryMs: int('PASSWORD_ACCOUNT_MEMORY_MS', 15 * 60 * 1000),
     // Phone sign-in, all per PHONE_WINDOW_MS: codes asked per number and per source, and

@@ -67,13 +67,22 @@ module.exports = function authRoutes({ peers, sessions, tokens, hub, log, db, co
     return null;
   }
 
+  let held = 0;
+  // Answers a refused try after the configured delay; past 1000 waiting, at once.
+  function refuse(res, refused) {
+    res.set('Retry-After', String(refused.retryAfter));
+    if (!config.passwordRefusalDelayMs || held >= 1000) return fail(res, refused.status, refused.error);
+    held += 1;
+    setTimeout(() => {
+      held -= 1;
+      fail(res, refused.status, refused.error);
+    }, config.passwordRefusalDelayMs);
+  }
+
   async function signIn(req, res) {
     recordSignIn(recordings, body(req));
     const { peer, credential, refused } = (await signInPeer(body(req), sourceOf(req))) || {};
-    if (refused) {
-      res.set('Retry-After', String(refused.retryAfter));
-      return fail(res, refused.status, refused.error);
-    }
+    if (refused) return refuse(res, refused);
     if (!peer) {
       log('auth: sign-in refused');
       return fail(res, 401, 'invalid credentials');
