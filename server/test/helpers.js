@@ -181,4 +181,13 @@ function manualTimers() {
   };
 }
 
-module.exports = { startServer, request, requestFrom, signIn, settle, manualTimers };
+// A clock the test moves (the server's limits and lifetimes read it), so windows of
+// minutes pass at once.
+function manualClock() {
+  let at = 1_000_000;
+  const now = () => at;
+  now.advance = (ms) => { at += ms; };
+  return now;
+}
+
+module.exports = { manualClock, startServer, request, requestFrom, signIn, settle, manualTimers };

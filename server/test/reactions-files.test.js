@@ -5,17 +5,11 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const jpeg = require('jpeg-js');
 const { GifWriter } = require('omggif');
-const { startServer } = require('./helpers');
+const { startServer, manualClock: clock } = require('./helpers');
 const { png, pngAnnouncing, mp4 } = require('./media-fixtures');
 
 const login = (env, name) => env.client(name).signIn({ username: name, password: name });
 
-function clock() {
-  let at = 1_000_000;
-  const now = () => at;
-  now.advance = (ms) => { at += ms; };
-  return now;
-}
 
 test('reactions come from users in a room, about its peers or a promoted owner, a bounded number per window', async (t) => {
   const now = clock();

@@ -1,15 +1,8 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { startServer, requestFrom } = require('./helpers');
+const { startServer, requestFrom, manualClock: clock } = require('./helpers');
 
-// A clock the test moves, so windows of minutes pass at once.
-function clock() {
-  let at = 1_000_000;
-  const now = () => at;
-  now.advance = (ms) => { at += ms; };
-  return now;
-}
 
 // Runs `count` requests `parallel` at a time; returns their answers.
 async function flood(count, parallel, send) {
