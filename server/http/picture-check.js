@@ -47,8 +47,13 @@ function checkJpeg(bytes, maxSide) {
   return null;
 }
 
+// Each frame costs a whole decode, so an animation is bounded in frames too.
+const GIF_MAX_FRAMES = 500;
+
 function checkGif(bytes) {
+  if (bytes[bytes.length - 1] !== 0x3b) return 'it does not end with its trailer';
   const reader = new GifReader(new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.length));
+  if (reader.numFrames() > GIF_MAX_FRAMES) return `it has more than ${GIF_MAX_FRAMES} frames`;
   const pixels = new Uint8Array(reader.width * reader.height * 4);
   // Every frame decodes; the reader has walked the blocks to the trailer already.
   for (let i = 0; i < reader.numFrames(); ++i) reader.decodeAndBlitFrameRGBA(i, pixels);

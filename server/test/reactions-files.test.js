@@ -90,6 +90,7 @@ test('pictures and videos must decode within the bound: photo reactions and uplo
     ['a JPEG above the upload bound', 'image', picture(129, 8), /129×8 pixels/],
     ['a JPEG cut short', 'image', picture(16, 16).subarray(0, 200), /does not decode|header cannot be read/],
     ['a GIF above the bound', 'image', gif(200, 2), /200×2 pixels/],
+    ['a GIF cut short', 'image', gif(8, 8).subarray(0, -1), /does not end with its trailer/],
     ['a video whose frames are above the bound', media, mp4(4000, 4000), /frames are 4000×4000 pixels, above the bound of 128×128/],
     ['a video without a movie header', media, mp4().subarray(0, 24), /no movie header/],
   ];
