@@ -63,6 +63,8 @@ function loadConfig(overrides = {}) {
     passwordSourceFailures: int('PASSWORD_SOURCE_FAILURES', 10),
     passwordFreeFailures: int('PASSWORD_FREE_FAILURES', 5),
     passwordAccountRate: int('PASSWORD_ACCOUNT_RATE', 10),
+    // Of those, what one source may take.
+    passwordAccountSourceShare: int('PASSWORD_ACCOUNT_SOURCE_SHARE', 3),
     // A refused password try is answered after this long (at most 1000 held at once), so
     // a guesser waiting for its answers slows down instead of spinning on refusals.
     passwordRefusalDelayMs: int('PASSWORD_REFUSAL_DELAY_MS', 1000),

@@ -20,7 +20,8 @@ module.exports = function authRoutes({ peers, sessions, tokens, hub, log, db, co
   const credentials = new Credentials(db);
   const passwords = new PasswordAttempts({
     windowMs: config.passwordWindowMs, accountMemoryMs: config.passwordAccountMemoryMs, perSource: config.passwordSourceFailures,
-    freeFailures: config.passwordFreeFailures, accountRate: config.passwordAccountRate, now,
+    freeFailures: config.passwordFreeFailures, accountRate: config.passwordAccountRate,
+    sourceShare: config.passwordAccountSourceShare, now,
   });
   const guestsMade = new WindowCounter({ windowMs: config.guestWindowMs, now });
 

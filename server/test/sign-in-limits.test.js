@@ -85,13 +85,22 @@ test('passwords: parallel guessers from one address are held back, the owner els
   const answers = await flood(96, 32, (i) => guess('127.0.0.2', `wrong-${i}`));
   const counts = tally(answers);
   assert.equal(counts[200], undefined);
-  assert.equal(counts[401], config.passwordSourceFailures, 'the source gets its bound of tries, parallel ones included');
-  assert.equal(counts[429], 96 - config.passwordSourceFailures);
+  const tries = Math.min(config.passwordSourceFailures, config.passwordFreeFailures + config.passwordAccountSourceShare);
+  assert.equal(counts[401], tries, 'the source gets its bound of tries, parallel ones included');
+  assert.equal(counts[429], 96 - tries);
   assert.equal((await guess('127.0.0.2', 'streamer')).status, 429, 'the source waits even with the right password');
 
-  const owner = await guess('127.0.0.3', 'streamer');
-  assert.equal(owner.status, 200, 'the owner on another address signs in');
-  assert.equal(owner.data.id, 7);
+  // Window after window the guessers come back; the owner still signs in each time.
+  for (let window = 0; window < 3; ++window) {
+    if (window) {
+      now.advance(config.passwordWindowMs + 1);
+      const again = tally(await flood(64, 32, (i) => guess('127.0.0.2', `again-${window}-${i}`)));
+      assert.equal(again[401], config.passwordAccountSourceShare, 'a slowed-down account takes the source\'s share only');
+    }
+    const owner = await guess('127.0.0.3', 'streamer');
+    assert.equal(owner.status, 200, 'the owner on another address signs in');
+    assert.equal(owner.data.id, 7);
+  }
   now.advance(config.passwordWindowMs + 1);
   assert.equal((await guess('127.0.0.2', 'streamer')).status, 200, 'the window over, the source may try again');
 });
