@@ -49,19 +49,20 @@ function agentFor(from) {
   return agents.get(from);
 }
 
-// { status, ms, body } of one request from address `from`.
+// { status, ms, body } of one request from address `from`; status 0 with `error` when the
+// connection failed (a stalled server's keep-alive connections do).
 function request(from, url, method, pathName, json) {
   const payload = json === undefined ? null : Buffer.from(JSON.stringify(json));
   const headers = { Accept: 'application/json' };
   if (payload) Object.assign(headers, { 'Content-Type': 'application/json', 'Content-Length': payload.length });
   const start = process.hrtime.bigint();
-  return new Promise((resolve, reject) => {
+  return new Promise((resolve) => {
     const req = http.request(url + pathName, { method, headers, agent: agentFor(from) }, (res) => {
       const parts = [];
       res.on('data', (c) => parts.push(c));
       res.on('end', () => resolve({ status: res.statusCode, ms: Number(process.hrtime.bigint() - start) / 1e6, body: Buffer.concat(parts).toString() }));
     });
-    req.on('error', reject);
+    req.on('error', (err) => resolve({ status: 0, ms: Number(process.hrtime.bigint() - start) / 1e6, error: err.code || err.message }));
     req.end(payload);
   });
 }

@@ -14,6 +14,7 @@ const GUESSERS = 32;
 async function probe(url, until) {
   const ms = [];
   while (Date.now() < until) {
+    // A failed request counts with the time it took to fail.
     ms.push((await request('127.0.0.1', url, 'GET', '/state')).ms);
     await sleep(5);
   }
