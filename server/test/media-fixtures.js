@@ -61,4 +61,37 @@ function mp4(width = 320, height = 240) {
   return Buffer.concat([box('ftyp', Buffer.from('isom\0\0\0\0isom', 'latin1')), box('moov', trak)]);
 }
 
-module.exports = { png, pngOfSize, pngAnnouncing, mp4 };
+// EBML element: its id bytes, a size of 8 bytes (or "unknown", as live WebM writes its
+// segment), then the body.
+function ebml(id, body, unknownSize = false) {
+  const size = Buffer.alloc(8);
+  if (unknownSize) size.set([0x01, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff]);
+  else size.writeBigUInt64BE(BigInt(body.length) | (1n << 56n));
+  return Buffer.concat([Buffer.from(id), size, body]);
+}
+
+function u16(value) {
+  const b = Buffer.alloc(2);
+  b.writeUInt16BE(value);
+  return b;
+}
+
+// The headers of a WebM with one video track of `width` × `height`.
+function webm(width = 320, height = 240) {
+  const video = ebml([0xe0], Buffer.concat([ebml([0xb0], u16(width)), ebml([0xba], u16(height))]));
+  const tracks = ebml([0x16, 0x54, 0xae, 0x6b], ebml([0xae], Buffer.concat([ebml([0xd7], Buffer.from([1])), video])));
+  return Buffer.concat([ebml([0x1a, 0x45, 0xdf, 0xa3], ebml([0x42, 0x82], Buffer.from('webm'))), ebml([0x18, 0x53, 0x80, 0x67], tracks, true)]);
+}
+
+// The first page of an Ogg Theora stream: its identification header gives the frame in
+// 16-pixel macroblocks.
+function ogg(width = 320, height = 240) {
+  const packet = Buffer.concat([Buffer.from('\x80theora', 'latin1'), Buffer.from([3, 2, 1]), u16(width / 16), u16(height / 16), Buffer.alloc(28)]);
+  const page = Buffer.alloc(27);
+  page.write('OggS', 0, 'latin1');
+  page[5] = 2; // first page of the stream
+  page[26] = 1; // one segment
+  return Buffer.concat([page, Buffer.from([packet.length]), packet]);
+}
+
+module.exports = { png, pngOfSize, pngAnnouncing, mp4, webm, ogg };

@@ -6,7 +6,7 @@ const assert = require('node:assert/strict');
 const jpeg = require('jpeg-js');
 const { GifWriter } = require('omggif');
 const { startServer, manualClock: clock } = require('./helpers');
-const { png, pngAnnouncing, mp4 } = require('./media-fixtures');
+const { png, pngAnnouncing, mp4, webm, ogg } = require('./media-fixtures');
 
 const login = (env, name) => env.client(name).signIn({ username: name, password: name });
 
@@ -93,6 +93,9 @@ test('pictures and videos must decode within the bound: photo reactions and uplo
     ['a GIF cut short', 'image', gif(8, 8).subarray(0, -1), /does not end with its trailer/],
     ['a video whose frames are above the bound', media, mp4(4000, 4000), /frames are 4000×4000 pixels, above the bound of 128×128/],
     ['a video without a movie header', media, mp4().subarray(0, 24), /no movie header/],
+    ['a WebM whose frames are above the bound', media, webm(1920, 64), /1920×64 pixels/],
+    ['an Ogg whose frames are above the bound', media, ogg(64, 1088), /64×1088 pixels/],
+    ['an Ogg without a video stream', media, ogg().subarray(0, 30), /no video frame size/],
   ];
   for (const [what, name, bytes, why] of refused) {
     const answer = await upload(name, bytes);
@@ -103,7 +106,9 @@ test('pictures and videos must decode within the bound: photo reactions and uplo
     ['a PNG', 'image', png(128, 128)],
     ['a JPEG', 'image', picture(16, 16)],
     ['a GIF', 'image', gif(8, 8)],
-    ['a video within the bound', media, mp4(128, 96)],
+    ['an MP4 within the bound', media, mp4(128, 96)],
+    ['a WebM within the bound', media, webm(128, 96)],
+    ['an Ogg within the bound', media, ogg(128, 96)],
   ];
   for (const [what, name, bytes] of accepted) assert.equal((await upload(name, bytes)).status, 201, what);
   const sample = fs.readFileSync(path.join(env.server.mediaDir, 'background.mp4'));
