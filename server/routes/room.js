@@ -22,13 +22,14 @@ module.exports = function roomRoutes({ db, peers, hub, config, log, now, mediaCh
     transfer: db.prepare(`INSERT INTO transfers (partner_id, partner_rel, coins, shortcut, comment)
       VALUES (?, ?, ?, ?, ?) RETURNING *`),
   };
-  // Why a photo reaction's picture is refused, or null: everybody in the room decodes
-  // it, so it must be a whole PNG of a bounded size.
-  async function photoProblem(image) {
-    if (image === '' || !BASE64.test(image)) return 'not base64';
+  // A photo reaction's picture as bytes, or why its text is no PNG at all. Everybody in
+  // the room decodes it, so it is decoded here first (the costly part, done once the
+  // sender may react at all).
+  function photoBytes(image) {
+    if (image === '' || !BASE64.test(image)) return { problem: 'not base64' };
     const bytes = Buffer.from(image, 'base64');
-    if (bytes.length < 8 || !bytes.subarray(0, 8).equals(PNG)) return 'not a PNG';
-    return mediaCheck.picture(bytes, 'image/png', config.photoMaxSide);
+    if (bytes.length < 8 || !bytes.subarray(0, 8).equals(PNG)) return { problem: 'not a PNG' };
+    return { bytes };
   }
   const reactions = new WindowCounter({ windowMs: config.reactionWindowMs, now });
 
@@ -58,20 +59,22 @@ module.exports = function roomRoutes({ db, peers, hub, config, log, now, mediaCh
     if (!resId || !peers.byId(resId)) return fail(res, 404, 'res_id must name a peer');
     const comment = b.comment === undefined || b.comment === null ? '' : b.comment;
     if (typeof comment !== 'string' || comment.length > 500) return fail(res, 400, 'comment must be text');
-    let image = null;
-    if (type === 'photo') {
-      image = typeof b.image === 'string' ? b.image.replace(/^data:image\/png;base64,/, '') : '';
-      const problem = await photoProblem(image);
-      if (problem) {
-        log(`room: photo from user ${req.user.id} refused: ${problem}`);
-        return fail(res, 400, `image must be a base64 PNG: ${problem}`);
-      }
-    }
+    const image = type === 'photo' && typeof b.image === 'string' ? b.image.replace(/^data:image\/png;base64,/, '') : '';
+    const badPhoto = (problem) => {
+      log(`room: photo from user ${req.user.id} refused: ${problem}`);
+      return fail(res, 400, `image must be a base64 PNG: ${problem}`);
+    };
+    const photo = type === 'photo' ? photoBytes(image) : null;
+    if (photo && photo.problem) return badPhoto(photo.problem);
     const refusal = reactionRefusal(req.user.id, resId);
     if (refusal) {
       log(`room: ${type} from user ${req.user.id} refused: ${refusal.error}`);
       if (refusal.status === 429) res.set('Retry-After', String(Math.max(1, Math.ceil(reactions.retryAfterMs(req.user.id) / 1000))));
       return fail(res, refusal.status, refusal.error);
+    }
+    if (photo) {
+      const problem = await mediaCheck.picture(photo.bytes, 'image/png', config.photoMaxSide);
+      if (problem) return badPhoto(problem);
     }
     let value;
     if (type === 'like') value = q.like.get(resId).likes;
