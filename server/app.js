@@ -14,6 +14,10 @@ const { Hub } = require('./socket/hub');
 const { ensureMedia } = require('./sample/media');
 const { seed, sampleIds } = require('./sample/seed');
 const { sinkRoutes, createRecordings } = require('./routes/sinks');
+const { sourceResolver } = require('./http/limits/source-address');
+const { watchBackPressure } = require('./socket/back-pressure');
+const { Guests } = require('./db/guests');
+const { MediaCheck } = require('./http/media-check');
 
 // Builds the whole server over one data folder; nothing listens until listen().
 function createServer(config, log = (line) => console.log(line)) {
@@ -26,18 +30,30 @@ function createServer(config, log = (line) => console.log(line)) {
     log('sample data loaded');
   }
   const peers = new Peers(db);
-  const sessions = new Sessions(db);
   const messages = new Messages(db);
-  const tokens = new WebTokens(config.tokenTtlMs, config.clock);
+  // One clock for every limit and lifetime; tests hand in one they move by hand.
+  const now = config.clock || Date.now;
+  const sessions = new Sessions(db, now);
+  const tokens = new WebTokens(config.tokenTtlMs, now);
+  const sourceOf = sourceResolver(config.trustedProxies);
 
   const app = express();
   app.disable('x-powered-by');
   app.set('etag', false);
   const httpServer = http.createServer(app);
   const io = new Server(httpServer, { path: '/socket.io/', serveClient: false, maxHttpBufferSize: 1e6 });
+  watchBackPressure(io.engine, config.relayQueueBytes, log);
   const hub = new Hub({ io, peers, sessions, messages, config, log });
   const recordings = createRecordings(config);
-  const deps = { db, peers, sessions, messages, attachments, tokens, hub, config, log, mediaDir, recordings };
+  const mediaCheck = new MediaCheck({ log });
+  const deps = { db, peers, sessions, messages, attachments, tokens, hub, config, log, mediaDir, recordings, sourceOf, now, mediaCheck };
+  const guests = new Guests(db);
+  const expireGuests = () => {
+    const { expired, removed } = guests.expire(now() - config.guestTtlMs, (id) => hub.registry.online(id));
+    if (expired) log(`auth: ${expired} unused guests expired (${removed} removed)`);
+  };
+  const guestSweep = config.guestSweepMs ? setInterval(expireGuests, config.guestSweepMs) : null;
+  if (guestSweep) guestSweep.unref();
   log(config.webSignIn
     ? 'web sign-in: on, tokens for the sample accounts need no password (WEB_SIGNIN=0 turns it off)'
     : 'web sign-in: off, the server listens beyond loopback (WEB_SIGNIN=1 turns it on)');
@@ -65,6 +81,8 @@ function createServer(config, log = (line) => console.log(line)) {
   app.use(errorHandler(log));
 
   function close() {
+    if (guestSweep) clearInterval(guestSweep);
+    mediaCheck.close();
     hub.close();
     return new Promise((resolve) => {
       io.close(() => {
@@ -74,7 +92,7 @@ function createServer(config, log = (line) => console.log(line)) {
     });
   }
 
-  return { app, httpServer, io, db, hub, close };
+  return { app, httpServer, io, db, hub, close, expireGuests, mediaDir };
 }
 
 const KNOWN = /^\/(peers|lists|tags|categories|info|search|room\/channel|dialers|settings|publicities)(\/|$)/;

@@ -12,6 +12,11 @@ function int(name, fallback, max = Number.MAX_SAFE_INTEGER) {
   return fallback;
 }
 
+// A comma-separated list; empty entries are dropped.
+function list(name) {
+  return (process.env[name] || '').split(',').map((v) => v.trim()).filter(Boolean);
+}
+
 function isLoopback(host) { return /^(127\.|::1$|localhost$)/.test(host); }
 
 // Every knob comes from the environment so tests can shorten the timings.
@@ -48,6 +53,51 @@ function loadConfig(overrides = {}) {
     // The largest socket event relayed to a client: the desktop client takes 64 MiB by
     // default, and drops heavier events.
     relayLimit: int('RELAY_LIMIT', 32 * 1024 * 1024),
+    // Limits per source are counted under the peer's address; X-Forwarded-For is taken
+    // only from these proxies (addresses or CIDR ranges), so nobody else can pick it.
+    trustedProxies: list('TRUSTED_PROXIES'),
+    // Password guessing: a source with this many failed tries in the window waits; an
+    // account with `passwordFreeFailures` of them takes at most `passwordAccountRate`
+    // tries per window from everybody, so its owner elsewhere still gets through.
+    passwordWindowMs: int('PASSWORD_WINDOW_MS', 60000),
+    passwordSourceFailures: int('PASSWORD_SOURCE_FAILURES', 10),
+    passwordFreeFailures: int('PASSWORD_FREE_FAILURES', 5),
+    passwordAccountRate: int('PASSWORD_ACCOUNT_RATE', 10),
+    // Of those, what one source may take.
+    passwordAccountSourceShare: int('PASSWORD_ACCOUNT_SOURCE_SHARE', 3),
+    // A refused password try is answered after this long (at most 1000 held at once), so
+    // a guesser waiting for its answers slows down instead of spinning on refusals.
+    passwordRefusalDelayMs: int('PASSWORD_REFUSAL_DELAY_MS', 1000),
+    // How long an account's failures keep it slowed down.
+    passwordAccountMemoryMs: int('PASSWORD_ACCOUNT_MEMORY_MS', 15 * 60 * 1000),
+    // Phone sign-in, all per PHONE_WINDOW_MS: codes asked per number and per source, and
+    // wrong codes per source, per number and per account the codes lead to. A number's
+    // limits are above a source's, so one source alone cannot lock a number out.
+    phoneWindowMs: int('PHONE_WINDOW_MS', 10 * 60 * 1000),
+    phoneCodesPerSource: int('PHONE_CODES_PER_SOURCE', 10),
+    phoneCodesPerNumber: int('PHONE_CODES_PER_NUMBER', 15),
+    phoneFailuresPerSource: int('PHONE_FAILURES_PER_SOURCE', 10),
+    phoneFailuresPerNumber: int('PHONE_FAILURES_PER_NUMBER', 20),
+    phoneFailuresPerAccount: int('PHONE_FAILURES_PER_ACCOUNT', 50),
+    // Codes waiting in all (each number has at most one: a new one replaces it).
+    phonePendingMax: int('PHONE_PENDING_MAX', 1000),
+    // Anonymous sign-in: guests made per source per GUEST_WINDOW_MS; a guest that is not
+    // connected and whose newest session is older than GUEST_TTL_MS is removed with its
+    // sessions (checked every GUEST_SWEEP_MS).
+    guestsPerSource: int('GUESTS_PER_SOURCE', 20),
+    guestWindowMs: int('GUEST_WINDOW_MS', 60 * 60 * 1000),
+    guestTtlMs: int('GUEST_TTL_MS', 24 * 60 * 60 * 1000),
+    guestSweepMs: int('GUEST_SWEEP_MS', 10 * 60 * 1000),
+    // Reactions (likes, dislikes, pictures, list marks) per user per REACTION_WINDOW_MS.
+    reactionsPerWindow: int('REACTIONS_PER_WINDOW', 20),
+    reactionWindowMs: int('REACTION_WINDOW_MS', 10000),
+    // Bytes waiting to go out on one connection before a receiver that does not read is
+    // dropped; one event above it still goes to a receiver that reads.
+    relayQueueBytes: int('RELAY_QUEUE_BYTES', 16 * 1024 * 1024),
+    // Largest side, in pixels, of a photo reaction, and of an uploaded picture or a
+    // video's frame; pictures are checked before they are decoded.
+    photoMaxSide: int('PHOTO_MAX_SIDE', 2048, 65535),
+    uploadMaxSide: int('UPLOAD_MAX_SIDE', 4096, 65535),
     // Wrong values are reported by the caller, which refuses to start on them.
     problems: problems.splice(0),
     ...overrides,

@@ -1,5 +1,10 @@
 'use strict';
 const crypto = require('crypto');
+const { promisify } = require('util');
+
+// Hashing runs on libuv's thread pool: a sign-in never holds up the event loop, so other
+// requests go on while passwords are checked.
+const scrypt = promisify(crypto.scrypt);
 
 const STATUSES = ['offline', 'online', 'censure', 'stream', 'private'];
 
@@ -9,14 +14,18 @@ function hashPassword(password) {
   return `scrypt$${salt.toString('hex')}$${hash.toString('hex')}`;
 }
 
-function checkPassword(password, stored) {
+async function checkPassword(password, stored) {
   if (typeof stored !== 'string' || typeof password !== 'string') return false;
   const [kind, saltHex, hashHex] = stored.split('$');
   if (kind !== 'scrypt' || !saltHex || !hashHex) return false;
   const expected = Buffer.from(hashHex, 'hex');
-  const actual = crypto.scryptSync(password, Buffer.from(saltHex, 'hex'), expected.length);
+  const actual = await scrypt(password, Buffer.from(saltHex, 'hex'), expected.length);
   return crypto.timingSafeEqual(expected, actual);
 }
+
+// What an unknown user name is checked against, so it takes as long as a known one and
+// the answer's time does not tell which names exist.
+const NOBODY = hashPassword(crypto.randomBytes(16).toString('hex'));
 
 // What anybody signed in may read about a peer (a channel's tile, a room member).
 function publicView(row, extra = {}) {
@@ -76,10 +85,11 @@ class Peers {
     return this.getByName.get(name) || null;
   }
 
-  verify(username, password) {
+  // Resolves with the peer when the password is its own, else with null.
+  async verify(username, password) {
     const row = this.byUsername(username);
-    if (!row || !row.password_hash) return null;
-    return checkPassword(password, row.password_hash) ? row : null;
+    const ok = await checkPassword(String(password), row && row.password_hash ? row.password_hash : NOBODY);
+    return ok && row && row.password_hash ? row : null;
   }
 
   createGuest() {

@@ -19,8 +19,10 @@ function parseCookies(header) {
 
 // Sessions live in the store so a restarted server keeps its users signed in.
 class Sessions {
-  constructor(db) {
+  // now: the clock of session times (the guest expiry compares with it).
+  constructor(db, now = Date.now) {
     this.db = db;
+    this.now = now;
     this.insert = db.prepare('INSERT INTO sessions (sid, peer_id, created_at, credential) VALUES (?, ?, ?, ?)');
     this.find = db.prepare('SELECT peer_id FROM sessions WHERE sid = ?');
     this.credentialOf = db.prepare('SELECT credential FROM sessions WHERE sid = ?');
@@ -32,7 +34,7 @@ class Sessions {
   // any, so signing out can revoke it.
   create(peerId, credential = null) {
     const sid = crypto.randomBytes(24).toString('base64url');
-    this.insert.run(sid, peerId, Date.now(), credential);
+    this.insert.run(sid, peerId, this.now(), credential);
     return sid;
   }
 

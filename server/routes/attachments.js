@@ -11,7 +11,7 @@ const NAME = /^(image|publicity\.\d{1,15})$/;
 
 // Attachment records; the file bytes at /attachment/<id> are public, since pictures and
 // promotional media are shown by players that carry no session.
-module.exports = function attachmentRoutes({ attachments, db, config, log }) {
+module.exports = function attachmentRoutes({ attachments, db, config, log, mediaCheck }) {
   const router = express.Router();
   const upload = multer({
     storage: multer.diskStorage({
@@ -69,18 +69,21 @@ module.exports = function attachmentRoutes({ attachments, db, config, log }) {
   }));
 
   // A user's picture must be a picture; a promotional item's media a picture or a video.
-  // The type is read from the file's first bytes, never taken from the client.
-  function refusal(k, file) {
+  // The type is read from the file's first bytes, never taken from the client; then the
+  // picture must decode within the bound, or the video's frames stay within it.
+  async function refusal(k, file) {
     if (file.size === 0) return { status: 400, message: 'the file is empty' };
     const sniffed = sniffFile(file.path);
     const allowed = k.name === 'image' ? /^image\// : /^(image|video)\//;
     if (!allowed.test(sniffed)) {
       return { status: 415, message: k.name === 'image' ? 'the file is not a picture' : 'the file is not a picture or a video' };
     }
+    const problem = await mediaCheck.file(file.path, sniffed, config.uploadMaxSide);
+    if (problem) return { status: 415, message: `the ${sniffed.startsWith('video/') ? 'video' : 'picture'} is refused: ${problem}` };
     return { mimetype: sniffed };
   }
 
-  function store(req, res) {
+  async function store(req, res) {
     const file = req.file || (req.files && req.files[0]);
     const discard = () => { if (file) fs.rm(file.path, { force: true }, () => {}); };
     const k = keys(req.body);
@@ -89,7 +92,7 @@ module.exports = function attachmentRoutes({ attachments, db, config, log }) {
       return fail(res, 403, 'you may only attach files to your own records');
     }
     if (!file) return fail(res, 400, 'a file part is required');
-    const checked = refusal(k, file);
+    const checked = await refusal(k, file);
     if (!checked.mimetype) {
       discard();
       log(`attachment: upload refused: ${checked.message}`);

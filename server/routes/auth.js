@@ -6,6 +6,8 @@ const { body, intId, fail, wrap } = require('../http/util');
 const { NETWORK_ACCOUNTS } = require('../sample/data');
 const { Credentials } = require('../http/credentials');
 const { recordSignIn } = require('./sinks');
+const { PasswordAttempts } = require('../http/limits/password-attempts');
+const { WindowCounter } = require('../http/limits/window-counter');
 
 const NETWORKS = ['apple', 'google', 'facebook', 'phone', 'anonymous'];
 
@@ -13,31 +15,75 @@ function isAnonymous(b) {
   return b.anonymous === true || b.network === 'anonymous' || b.source === 'anonymous';
 }
 
-module.exports = function authRoutes({ peers, sessions, tokens, hub, log, db, config, recordings }) {
+module.exports = function authRoutes({ peers, sessions, tokens, hub, log, db, config, recordings, sourceOf, now }) {
   const router = express.Router();
   const credentials = new Credentials(db);
+  const passwords = new PasswordAttempts({
+    windowMs: config.passwordWindowMs, accountMemoryMs: config.passwordAccountMemoryMs, perSource: config.passwordSourceFailures,
+    freeFailures: config.passwordFreeFailures, accountRate: config.passwordAccountRate,
+    sourceShare: config.passwordAccountSourceShare, now,
+  });
+  const guestsMade = new WindowCounter({ windowMs: config.guestWindowMs, now });
+
+  // A refusal the caller may retry later: 429 with Retry-After in seconds.
+  function later(retryAfterMs, error) {
+    return { refused: { status: 429, error, retryAfter: Math.max(1, Math.ceil(retryAfterMs / 1000)) } };
+  }
+
+  // A fresh guest, as many per source and window as the limit allows.
+  function guest(source) {
+    if (!guestsMade.take(source, config.guestsPerSource)) {
+      log('auth: anonymous sign-in refused: too many guests from this source');
+      return later(guestsMade.retryAfterMs(source), 'too many guest accounts from this address, try again later');
+    }
+    return { peer: peers.createGuest() };
+  }
+
+  async function withPassword(username, password, source) {
+    const ticket = passwords.begin(username, source);
+    if (ticket.refused) {
+      log(`auth: password sign-in refused: too many failed tries ${ticket.refused === 'source' ? 'from this source' : 'for this account'}`);
+      return later(ticket.retryAfterMs, 'too many failed sign-ins, try again later');
+    }
+    const peer = await peers.verify(username, password);
+    passwords.end(ticket, peer !== null);
+    return { peer };
+  }
 
   // The peer a sign-in request names: a fresh web token (sent as the password), the
   // device credential such a token became, a user name with its password, or an explicit
   // anonymous sign-in that makes a fresh guest.
-  function signInPeer(b) {
+  async function signInPeer(b, source) {
     const grant = tokens.redeem(b.password);
     if (grant) {
-      const peer = grant.network === 'anonymous' ? peers.createGuest() : peers.byUsername(grant.username);
-      return peer ? { peer, credential: credentials.bind(b.password, peer.id) } : null;
+      const made = grant.network === 'anonymous' ? guest(source) : { peer: peers.byUsername(grant.username) };
+      return made.peer ? { peer: made.peer, credential: credentials.bind(b.password, made.peer.id) } : made;
     }
     const known = credentials.check(b.password);
     if (known) return { peer: peers.byId(known.peerId), credential: known.digest };
     if (typeof b.username === 'string' && b.username !== '' && typeof b.password === 'string' && b.password !== '') {
-      return { peer: peers.verify(b.username, b.password) };
+      return withPassword(b.username, b.password, source);
     }
-    if (isAnonymous(b)) return { peer: peers.createGuest() };
+    if (isAnonymous(b)) return guest(source);
     return null;
   }
 
-  function signIn(req, res) {
+  let held = 0;
+  // Answers a refused try after the configured delay; past 1000 waiting, at once.
+  function refuse(res, refused) {
+    res.set('Retry-After', String(refused.retryAfter));
+    if (!config.passwordRefusalDelayMs || held >= 1000) return fail(res, refused.status, refused.error);
+    held += 1;
+    setTimeout(() => {
+      held -= 1;
+      fail(res, refused.status, refused.error);
+    }, config.passwordRefusalDelayMs);
+  }
+
+  async function signIn(req, res) {
     recordSignIn(recordings, body(req));
-    const { peer, credential } = signInPeer(body(req)) || {};
+    const { peer, credential, refused } = (await signInPeer(body(req), sourceOf(req))) || {};
+    if (refused) return refuse(res, refused);
     if (!peer) {
       log('auth: sign-in refused');
       return fail(res, 401, 'invalid credentials');

@@ -1,13 +1,14 @@
 'use strict';
 const express = require('express');
 const { body, intId, fail, wrap } = require('../http/util');
+const { WindowCounter } = require('../http/limits/window-counter');
 
 const TYPES = ['like', 'dislike', 'photo', 'list'];
 const BASE64 = /^[A-Za-z0-9+/]*={0,2}$/;
 const PNG = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
 
 // What a room plays and what happens in it: promotional items, reactions and transfers.
-module.exports = function roomRoutes({ db, peers, hub, config }) {
+module.exports = function roomRoutes({ db, peers, hub, config, log, now, mediaCheck }) {
   const router = express.Router();
   const q = {
     playable: db.prepare(`SELECT p.id, p.owner_id FROM publicities p
@@ -16,9 +17,31 @@ module.exports = function roomRoutes({ db, peers, hub, config }) {
       ORDER BY p.priority DESC, p.id ASC LIMIT 200`),
     like: db.prepare('UPDATE peers SET likes = likes + 1 WHERE id = ? RETURNING likes'),
     dislike: db.prepare('UPDATE peers SET dislikes = dislikes + 1 WHERE id = ? RETURNING dislikes'),
+    promoted: db.prepare(`SELECT 1 FROM publicities p WHERE p.owner_id = ? AND EXISTS (SELECT 1 FROM attachments a
+      WHERE a.res_model = 'res.partner' AND a.res_id = p.owner_id AND a.name = 'publicity.' || p.id)`),
     transfer: db.prepare(`INSERT INTO transfers (partner_id, partner_rel, coins, shortcut, comment)
       VALUES (?, ?, ?, ?, ?) RETURNING *`),
   };
+  // A photo reaction's picture as bytes, or why its text is no PNG at all. Everybody in
+  // the room decodes it, so it is decoded here first (the costly part, done once the
+  // sender may react at all).
+  function photoBytes(image) {
+    if (image === '' || !BASE64.test(image)) return { problem: 'not base64' };
+    const bytes = Buffer.from(image, 'base64');
+    if (bytes.length < 8 || !bytes.subarray(0, 8).equals(PNG)) return { problem: 'not a PNG' };
+    return { bytes };
+  }
+  const reactions = new WindowCounter({ windowMs: config.reactionWindowMs, now });
+
+  // Reactions go to a whole room, so only somebody in a room sends them: a user with a
+  // live socket on some channel namespace, about a peer of a room it is in or the owner
+  // of a promotional item (those play in every room), and only so many per window.
+  function reactionRefusal(user, resId) {
+    if (!hub.registry.online(user)) return { status: 403, error: 'join a channel before reacting' };
+    if (!hub.shares(user, resId) && !q.promoted.get(resId)) return { status: 403, error: 'res_id is not in a room you are in' };
+    if (!reactions.take(user, config.reactionsPerWindow)) return { status: 429, error: 'too many reactions, wait a moment' };
+    return null;
+  }
 
   // Items whose media exist; the item id is the promotional item's id, so the client
   // finds the media as attachment "publicity.<id>" of the owner.
@@ -28,7 +51,7 @@ module.exports = function roomRoutes({ db, peers, hub, config }) {
     res.json(rows.map((r) => ({ id: r.id, publicity: r.id, partner: r.owner_id, status: 'start', path: '', origin: '' })));
   }));
 
-  router.post('/room/channel/animation', wrap((req, res) => {
+  router.post('/room/channel/animation', wrap(async (req, res) => {
     const b = body(req);
     const type = b.type === undefined ? 'like' : b.type;
     if (!TYPES.includes(type)) return fail(res, 400, 'unknown animation type');
@@ -36,16 +59,28 @@ module.exports = function roomRoutes({ db, peers, hub, config }) {
     if (!resId || !peers.byId(resId)) return fail(res, 404, 'res_id must name a peer');
     const comment = b.comment === undefined || b.comment === null ? '' : b.comment;
     if (typeof comment !== 'string' || comment.length > 500) return fail(res, 400, 'comment must be text');
+    const image = type === 'photo' && typeof b.image === 'string' ? b.image.replace(/^data:image\/png;base64,/, '') : '';
+    const badPhoto = (problem) => {
+      log(`room: photo from user ${req.user.id} refused: ${problem}`);
+      return fail(res, 400, `image must be a base64 PNG: ${problem}`);
+    };
+    const photo = type === 'photo' ? photoBytes(image) : null;
+    if (photo && photo.problem) return badPhoto(photo.problem);
+    const refusal = reactionRefusal(req.user.id, resId);
+    if (refusal) {
+      log(`room: ${type} from user ${req.user.id} refused: ${refusal.error}`);
+      if (refusal.status === 429) res.set('Retry-After', String(Math.max(1, Math.ceil(reactions.retryAfterMs(req.user.id) / 1000))));
+      return fail(res, refusal.status, refusal.error);
+    }
+    if (photo) {
+      const problem = await mediaCheck.picture(photo.bytes, 'image/png', config.photoMaxSide);
+      if (problem) return badPhoto(problem);
+    }
     let value;
     if (type === 'like') value = q.like.get(resId).likes;
     else if (type === 'dislike') value = q.dislike.get(resId).dislikes;
     else if (type === 'list') value = comment;
-    else {
-      const image = typeof b.image === 'string' ? b.image.replace(/^data:image\/png;base64,/, '') : '';
-      if (image === '' || !BASE64.test(image) || !Buffer.from(image.slice(0, 12), 'base64').subarray(0, 8).equals(PNG))
-        return fail(res, 400, 'image must be a base64 PNG');
-      value = image;
-    }
+    else value = image;
     const animation = { author_id: req.user.id, res_id: resId, type, value, comment };
     if (!hub.animation(resId, animation)) return fail(res, 413, 'animation too large to relay');
     res.status(201).json(animation);

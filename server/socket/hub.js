@@ -293,6 +293,13 @@ class Hub {
     return [...room];
   }
 
+  // Whether `user` is authorised on `target`'s namespace or shares one with `target`:
+  // the peers a reaction of `user` may be about.
+  shares(user, target) {
+    return this.registry.socketsOf(user).some((s) => s.data.owner === target
+      || this.registry.sockets(s.data.owner, target).length > 0);
+  }
+
   toMembers(nsId, event, payload, exceptUser) {
     for (const m of this.registry.members(nsId)) {
       if (m === exceptUser) continue;

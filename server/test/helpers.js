@@ -2,6 +2,7 @@
 const fs = require('fs');
 const os = require('os');
 const path = require('path');
+const http = require('http');
 const { Manager } = require('socket.io-client');
 const { loadConfig } = require('../config');
 const { createServer } = require('../app');
@@ -10,7 +11,7 @@ const { createServer } = require('../app');
 async function startServer(overrides = {}) {
   const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'mirava-server-test-'));
   const lines = [];
-  const config = loadConfig({ port: 0, host: '127.0.0.1', dataDir, presenceGraceMs: 200, holdMs: 3000, ...overrides });
+  const config = loadConfig({ port: 0, host: '127.0.0.1', dataDir, presenceGraceMs: 200, holdMs: 3000, passwordRefusalDelayMs: 0, ...overrides });
   const server = createServer(config, (line) => lines.push(line));
   await new Promise((resolve) => server.httpServer.listen(0, '127.0.0.1', resolve));
   const url = `http://127.0.0.1:${server.httpServer.address().port}`;
@@ -47,6 +48,32 @@ async function request(url, method, pathName, { cookie, json, body, headers = {}
   let data = null;
   try { data = text ? JSON.parse(text) : null; } catch { data = text; }
   return { status: res.status, data, headers: res.headers };
+}
+
+// The same request sent from another loopback address (127.0.0.2, 127.0.0.3, ...), as a
+// second machine would: the server counts its limits per source address.
+function requestFrom(from, url, method, pathName, { cookie, json, headers = {} } = {}) {
+  const h = { Accept: 'application/json', 'X-Requested-With': 'XMLHttpRequest', ...headers };
+  if (cookie) h.Cookie = cookie;
+  const payload = json === undefined ? null : Buffer.from(JSON.stringify(json));
+  if (payload) {
+    h['Content-Type'] = 'application/json';
+    h['Content-Length'] = payload.length;
+  }
+  return new Promise((resolve, reject) => {
+    const req = http.request(url + pathName, { method, headers: h, localAddress: from, agent: false }, (res) => {
+      const parts = [];
+      res.on('data', (c) => parts.push(c));
+      res.on('end', () => {
+        const text = Buffer.concat(parts).toString();
+        let data = null;
+        try { data = text ? JSON.parse(text) : null; } catch { data = text; }
+        resolve({ status: res.statusCode, data, headers: res.headers });
+      });
+    });
+    req.on('error', reject);
+    req.end(payload);
+  });
 }
 
 async function signIn(url, credentials) {
@@ -154,4 +181,13 @@ function manualTimers() {
   };
 }
 
-module.exports = { startServer, request, signIn, settle, manualTimers };
+// A clock the test moves (the server's limits and lifetimes read it), so windows of
+// minutes pass at once.
+function manualClock() {
+  let at = 1_000_000;
+  const now = () => at;
+  now.advance = (ms) => { at += ms; };
+  return now;
+}
+
+module.exports = { manualClock, startServer, request, requestFrom, signIn, settle, manualTimers };

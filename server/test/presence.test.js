@@ -2,6 +2,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { startServer, settle, manualTimers } = require('./helpers');
+const { png } = require('./media-fixtures');
 
 const login = (env, name) => env.client(name).signIn({ username: name, password: name });
 
@@ -154,7 +155,8 @@ test('likes and dislikes update the addressed peer and reach the room with the n
   await settle(100);
   assert.equal(guest.received('getAnimationSR').length, 0, 'clients outside the room see nothing');
 
-  const photo = await viewer.http('POST', '/room/channel/animation', { json: { res_id: 7, type: 'photo', image: 'iVBORw0KGgo=' } });
+  const picture = png().toString('base64');
+  const photo = await viewer.http('POST', '/room/channel/animation', { json: { res_id: 7, type: 'photo', image: picture } });
   assert.equal(photo.status, 201);
-  assert.equal((await streamer.waitFor('getAnimationSR', 7, (p) => p.type === 'photo')).payload.value, 'iVBORw0KGgo=');
+  assert.equal((await streamer.waitFor('getAnimationSR', 7, (p) => p.type === 'photo')).payload.value, picture);
 });

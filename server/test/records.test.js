@@ -5,8 +5,10 @@ const test = require('node:test');
 const assert = require('node:assert/strict');
 const { startServer } = require('./helpers');
 
-const PNG = Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), Buffer.alloc(40, 1)]);
-const MP4 = Buffer.concat([Buffer.from([0, 0, 0, 0x18]), Buffer.from('ftypisom'), Buffer.alloc(40, 2)]);
+const { png, pngOfSize, mp4 } = require('./media-fixtures');
+
+const PNG = png();
+const MP4 = mp4();
 const login = (env, name) => env.client(name).signIn({ username: name, password: name });
 
 function form(fields, file) {
@@ -20,7 +22,7 @@ test('an uploaded attachment reads back as a record and as the same bytes', asyn
   const env = await startServer();
   t.after(() => env.stop());
   const viewer = await login(env, 'viewer');
-  const bytes = Buffer.concat([PNG, Buffer.alloc(5000, 7)]);
+  const bytes = pngOfSize(5000);
   const fields = { name: 'image', type: '', mimetype: 'image/png', res_model: 'res.partner', res_id: 41, store_fname: '', file_size: 0, time: 1, update: false };
   const up = await viewer.http('POST', '/attachment', { body: form(fields, { bytes, type: 'image/png', name: '../../etc/evil.png' }) });
   assert.equal(up.status, 201);

@@ -2,6 +2,7 @@
 const test = require('node:test');
 const assert = require('node:assert/strict');
 const { startServer, settle } = require('./helpers');
+const { pngOfSize } = require('./media-fixtures');
 
 // streamer is peer 7, viewer 41 in the sample data.
 test('events heavier than the relay limit are refused with a line, lighter ones relayed', async (t) => {
@@ -16,7 +17,7 @@ test('events heavier than the relay limit are refused with a line, lighter ones 
   const cases = [
     {
       name: 'a photo reaction posted over HTTP',
-      send: (size) => viewer.http('POST', '/room/channel/animation', { json: { type: 'photo', res_id: 7, image: `iVBORw0KGgo${'A'.repeat(size)}` } }),
+      send: (size) => viewer.http('POST', '/room/channel/animation', { json: { type: 'photo', res_id: 7, image: pngOfSize(size).toString('base64') } }),
       event: 'getAnimationSR',
       nsp: 7,
       refused: (res) => assert.equal(res.status, 413, 'the poster learns it was not relayed'),
