@@ -98,6 +98,9 @@ function loadConfig(overrides = {}) {
     // video's frame; pictures are checked before they are decoded.
     photoMaxSide: int('PHOTO_MAX_SIDE', 2048, 65535),
     uploadMaxSide: int('UPLOAD_MAX_SIDE', 4096, 65535),
+    // PHOTO_CHECKS=0 relays photo reactions unchecked: only for tests of a client's own
+    // guard against hostile pictures, which this server would otherwise refuse first.
+    photoChecks: process.env.PHOTO_CHECKS !== '0',
     // Wrong values are reported by the caller, which refuses to start on them.
     problems: problems.splice(0),
     ...overrides,

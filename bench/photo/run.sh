@@ -10,4 +10,5 @@ build=$(cd "${1:-$top/build}" && pwd)
 rounds=${2:-5}
 [ -x "$build/bin/Mirava" ] || { echo "build the program first (scripts/build)" >&2; exit 1; }
 export MIRAVA_BIN_DIR=$build/bin MIRAVA_SOURCE_DIR=$top QML2_IMPORT_PATH=$build/bin QT_PLUGIN_PATH=$build/bin
-exec "$top/tests/support/isolate" --server -- python3 "$top/bench/photo/photo_bench.py" "$rounds"
+# The server would refuse the bomb itself; this measures the program's own guard.
+PHOTO_CHECKS=0 exec "$top/tests/support/isolate" --server -- python3 "$top/bench/photo/photo_bench.py" "$rounds"

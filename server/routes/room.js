@@ -72,7 +72,7 @@ module.exports = function roomRoutes({ db, peers, hub, config, log, now, mediaCh
       if (refusal.status === 429) res.set('Retry-After', String(Math.max(1, Math.ceil(reactions.retryAfterMs(req.user.id) / 1000))));
       return fail(res, refusal.status, refusal.error);
     }
-    if (photo) {
+    if (photo && config.photoChecks) {
       const problem = await mediaCheck.picture(photo.bytes, 'image/png', config.photoMaxSide);
       if (problem) return badPhoto(problem);
     }

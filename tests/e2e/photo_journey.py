@@ -61,7 +61,7 @@ def photo(path=None, note=""):
 
 def send(picture):
     """Sends the picture as a photo reaction from `streamer` to channel 7, where the
-    viewer is. Returns how it went through (http or socket)."""
+    viewer is."""
     out = subprocess.run(["node", os.path.join(HERE, "peer_photo.js"), SERVER, "streamer", "streamer", "7", "41",
                           picture], capture_output=True, text=True, timeout=60)
     lines = out.stdout.strip().splitlines()
