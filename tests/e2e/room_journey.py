@@ -269,11 +269,12 @@ def run_journey(grabs, step):
             raise AssertionError("the viewer ended when the streamer left:\n" + viewer.text()[-4000:])
 
         step("viewer: closes the Room")
+        mark = len(viewer.text())
         viewer.click(*CLOSE_MARK)
         viewer.wait_for("Room_Index_View.destroy: end")
         if "Room_Index_View.destroy: 1 peers leave, 1 stays" not in viewer.text():
             raise AssertionError("closing the Room keeps the own peer only:\n" + viewer.text()[-3000:])
-        keep("viewer-closed", viewer.grab(os.path.join(TMP, "viewer-closed.png")))
+        keep("viewer-closed", viewer.shows_screen("home", "viewer-closed", since=mark))
         return kept
     finally:
         streamer.stop()

@@ -84,21 +84,24 @@ class Home(unittest.TestCase):
             self.assertEqual(program.text().count("Home_Search_Collection.nextPage: page 1"), 1)
             program.grab(os.path.join(TMP, "home-scrolled.png"))
 
-            # The Search settings open from the box's button and close with "X".
+            # The Search settings open from the box's button and close with "X"; each screen
+            # is read once its transition has ended.
+            mark = len(program.text())
             program.click(310, 25)
             program.wait_for("Search_Index_View.render: end")
-            time.sleep(0.6)
-            program.grab(os.path.join(TMP, "search-settings.png"))
+            program.shows_screen("search", "search-settings", since=mark)
+            mark = len(program.text())
             program.click(22, 25)
             program.wait_for("Search_Index_View.close: end")
-            time.sleep(0.6)
+            program.shows_screen("home", "search-closed", since=mark)
 
             # Sign Out from the drawer, then a new sign-in through a web token.
             program.click(32, 25)
-            time.sleep(0.6)
-            program.grab(os.path.join(TMP, "home-drawer.png"))
+            program.shows_screen("drawer", "home-drawer")
+            mark = len(program.text())
             program.click(120, 150 + 15 + 3 * 41 + 20)
             program.wait_for("Auth_Index_View.logout: end")
+            program.shows_screen("sign-in", "signed-out", since=mark)
             token = http("POST", "/auth/web-token", {"network": "google"})["token"]
             mark = len(program.text())
             second = subprocess.run(program_args("mirava://auth/" + token), capture_output=True, text=True, timeout=30)
