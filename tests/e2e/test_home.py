@@ -9,7 +9,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from mirava_e2e import TMP, Program, http, pixel, private_display, program_args  # noqa: E402
+from mirava_e2e import TMP, Program, coloured, http, pixel, private_display, program_args  # noqa: E402
 
 display = None
 
@@ -71,6 +71,11 @@ class Home(unittest.TestCase):
             program.wait_for("Home_Index_View.render: end")
             program.wait_for("Home_Shelf_View.render: end")
             self.assertTrue(self.pictures_shown(program, "home-grid"), "the grid shows the channels' pictures")
+            # The first tile's picture (from 12, 57) is masked to rounded corners: its corner
+            # pixel shows the white frame, a few pixels in the picture.
+            png = os.path.join(TMP, "home-grid.png")
+            self.assertGreater(min(pixel(png, 12, 57)), 200, "the picture's corner is rounded off")
+            self.assertTrue(coloured(pixel(png, 20, 60)), "inside the corner is the picture")
             self.assertNotIn("Room_Index_View", program.text(), "res_id null keeps the grid on screen")
             self.assertNotIn(".room:", program.text())
 

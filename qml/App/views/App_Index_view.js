@@ -1,6 +1,7 @@
 // The root view: creates the application model, decides the first screen, routes socket
 // messages to their peers and turns opened mirava:// addresses into sign-ins.
-define(["underscore", "backbone", "App/models/App_Base_Model"], function (_, Backbone, App_Base_Model) {
+define(["underscore", "backbone", "App/models/App_Base_Model", "App/views/App_Module_View"],
+function (_, Backbone, App_Base_Model, App_Module_View) {
     return Backbone.View.extend({
         TAG: "App_Index_View",
 
@@ -51,6 +52,7 @@ define(["underscore", "backbone", "App/models/App_Base_Model"], function (_, Bac
                     console.log(this.TAG + ".teardown: " + (module.TAG || "a module") + " failed to go (" + e + ")");
                 }
             }, this);
+            App_Module_View.destroyClosedPages();
             console.log(this.TAG + ".teardown: end");
         },
 

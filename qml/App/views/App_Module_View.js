@@ -22,6 +22,12 @@ define(["underscore", "backbone"], function (_, Backbone) {
         var stack = window.stackView;
         closed.push(page);
         var check = function () {
+            if (!_.contains(closed, page)) {
+                // Gone already (at quit).
+                stack.busyChanged.disconnect(later);
+                stack.depthChanged.disconnect(later);
+                return;
+            }
             if (stack.busy || onStack(page))
                 return;
             stack.busyChanged.disconnect(later);
@@ -125,6 +131,17 @@ define(["underscore", "backbone"], function (_, Backbone) {
             }
             this.page = this.el = null;
             this.stopListening();
+        }
+    }, {
+        // At quit, with the stack cleared: the pages of closed modules that waited for a
+        // pop go now, while the window still stands.
+        destroyClosedPages: function () {
+            var pages = closed;
+            closed = [];
+            _.each(pages, function (page) {
+                if (!onStack(page))
+                    page.destroy();
+            });
         }
     });
 });

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtGraphicalEffects 1.15
 import FontAwesome 1.0
 
 // One tile of the home grid. It binds itself to the script view registered for its row's
@@ -31,10 +32,12 @@ Item {
         color: "#ffffff"
         border.color: "#c7c7c7"
 
+        // The picture is masked to the tile's inner corners (radius 4, inside the frame's 5).
         Item {
+            id: pictures
             anchors.fill: parent
             anchors.margins: 1
-            opacity: home_shelf_item.placeholder ? 0.2 : 1
+            visible: false
 
             Image {
                 anchors.fill: parent
@@ -54,6 +57,19 @@ Item {
                 sourceSize.width: 240
                 fillMode: Image.PreserveAspectCrop
             }
+        }
+        Rectangle {
+            id: picturesMask
+            anchors.fill: pictures
+            radius: 4
+            visible: false
+        }
+        OpacityMask {
+            objectName: "pictureMask"
+            anchors.fill: pictures
+            source: pictures
+            maskSource: picturesMask
+            opacity: home_shelf_item.placeholder ? 0.2 : 1
         }
 
         Rectangle {

@@ -81,14 +81,10 @@ Item {
         }
 
         function cleanup() {
+            // As at quit: the pages off the stack at once, then every module with its page.
             if (test.view) {
-                var appmodel = test.view.model;
-                ["home", "auth", "publicities", "dialer", "onboarding"].forEach(function (key) {
-                    var module = appmodel.modules[key];
-                    if (module && module.destroy)
-                        module.destroy();
-                });
-                appmodel.peers.reset();
+                test.view.teardown();
+                test.view.model.peers.reset();
             }
             stackView.clear();
         }

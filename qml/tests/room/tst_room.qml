@@ -71,13 +71,10 @@ TestCase {
     function cleanup() {
         if (!test.view)
             return;
-        var appmodel = test.view.model;
-        if (appmodel.modules.room)
-            appmodel.modules.room.destroy();
-        appmodel.peers.reset();
-        libs._.each(libs._.values(appmodel.modules), function (module) { module.destroy(); });
+        // As at quit: the pages off the stack at once, then every module with its page.
+        test.view.teardown();
+        test.view.model.peers.reset();
         test.view = null;
-        stackView.clear();
     }
 
     // Signed in as `streamer` (peer 7), with the given cameras on the host.
@@ -182,12 +179,22 @@ TestCase {
         verify(!other.el.tapTimer.running);
         compare(other.el.z, appmodel.peers.length + 50);
         tryCompare(other.el, "scale", 1.7, 2000);
+        // Wholly inside the area: the tile at the left edge moved right as it grew.
+        var area = other.el.parent;
+        var reach = 0.7 * other.el.width / 2;
+        tryVerify(function () { return other.el.x - reach >= 0 && other.el.y - reach >= 0; }, 2000,
+                  "the enlarged tile is inside on the left and top: " + other.el.x + ", " + other.el.y);
+        verify(other.el.x + other.el.width + reach <= area.width && other.el.y + other.el.height + reach <= area.height,
+               "and on the right and bottom");
         wait(other.TAP_DELAY * 2);
         compare(selectedIds(appmodel), [own.id], "and does not select");
         mouseClick(other.el, 60, 60);
         mouseClick(other.el, 60, 60);
         compare(other.state, libs.Channel_Peer_View.status.MINIMIZED, "a second double tap shrinks");
         tryCompare(other.el, "scale", 1, 2000);
+        var place = other.placement();
+        tryVerify(function () { return other.el.x === place.x && other.el.y === place.y; }, 2000,
+                  "and it goes back to its place");
     }
 
     function test_loudness_zoom_has_hysteresis() {
