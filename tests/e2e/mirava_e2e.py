@@ -69,8 +69,10 @@ SCREENS = {
     # Both ends of the "Sign in with Google" and "Sign in as Anonymous" buttons.
     "sign-in": ("Auth_Index_View", [(114, 375, (207, 66, 49)), (316, 375, (207, 66, 49)),
                                     (114, 548, (255, 180, 0)), (316, 548, (255, 180, 0))]),
-    # The white header, and the pictures of the first row of tiles.
-    "home": ("Home_Index_View", [(5, 5, WHITE), (425, 5, WHITE), (100, 150, coloured), (330, 150, coloured)]),
+    # The white header, and tile pictures in both columns wherever the grid is scrolled to
+    # (one of three heights 40 px apart is in a picture, not in a name bar or the gap).
+    "home": ("Home_Index_View", [(5, 5, WHITE), (425, 5, WHITE), (100, (110, 150, 190), coloured),
+                                 (330, (110, 150, 190), coloured)]),
     # The heart and the right chevron of the control bar over the dark bottom corners.
     "room": ("Room_Index_View", [(197, 654, WHITE), (372, 654, WHITE), (5, 690, dark), (425, 690, dark)]),
     # The drawer's white panel, and the home shaded beside it.
@@ -182,18 +184,22 @@ class Program:
     def arrived(self, page, probes, name, since=0):
         """One look: the page transition has ended with `page` (a view tag; None for a
         change within a page, such as the drawer) on top at x 0, and one grab taken after
-        that shows every probe (x, y, colour or predicate). Probes near both edges make
-        the grab show the page wholly inside the window, not a frame of the transition
-        or of the page before. Returns (whether, what was seen)."""
+        that shows every probe (x, y or a tuple of heights, colour or predicate).
+        Probes near both edges make the grab show the page wholly inside the window,
+        not a frame of the transition or of the page before. Returns (whether, what was seen)."""
         if page is not None:
             top = self.top_page(since)
             if top != (page, 0):
                 return False, "on top: %s" % (top,)
         png = self.grab(os.path.join(TMP, name + ".png"))
-        seen = [(x, y, pixel(png, x, y)) for x, y, _ in probes]
-        if all(probe_holds(test, rgb) for (_, _, test), (_, _, rgb) in zip(probes, seen)):
-            return True, png
-        return False, "pixels: %s" % seen
+        seen = []
+        for x, ys, test in probes:
+            # A probe with several heights holds where one of them does.
+            colours = [pixel(png, x, y) for y in (ys if isinstance(ys, tuple) else (ys,))]
+            seen.append((x, ys, colours if len(colours) > 1 else colours[0]))
+            if not any(probe_holds(test, rgb) for rgb in colours):
+                return False, "pixels: %s" % seen
+        return True, png
 
     def on_screen(self, page, probes, name, since=0, timeout=30):
         """Waits until the page transition has ended (see arrived()); returns the grab
