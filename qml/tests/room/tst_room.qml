@@ -401,6 +401,31 @@ TestCase {
         verify(!appmodel.modules.room, "after closing this Room");
     }
 
+    // A swipe to a channel that the home grid has no tile for opens its Room the way every
+    // caller does: the new page takes the place of the closed one, which leaves the stack.
+    function test_a_swipe_puts_the_next_room_in_place_of_the_last() {
+        var appmodel = signedIn();
+        var own = appmodel.peers.getSupplier();
+        var room = openRoom(appmodel, own);
+        var depth = stackView.depth;
+        var oldPage = room.page;
+        appmodel.modules.home = {
+            search: { peers: new libs.Backbone.Collection([{ id: own.id }, { id: 8 }]) },
+            shelf: { el: { getItemView: function () { return null; } } },
+            show: function () {},
+            destroy: function () { delete appmodel.modules.home; }
+        };
+        room.channel.swipe("left");
+        tryVerify(function () { return appmodel.modules.room && appmodel.modules.room !== room; }, 10000,
+                  "the next channel's Room opens");
+        var next = appmodel.modules.room;
+        tryVerify(function () { return !stackView.busy && stackView.currentItem === next.page; }, 5000);
+        compare(stackView.depth, depth, "in place of the closed Room");
+        verify(!stackView.find(function (item) { return item === oldPage; }), "the closed page left the stack");
+        compare(next.page.x, 0, "inside the window");
+        delete appmodel.modules.home;
+    }
+
     function test_like_addresses_the_main_area() {
         var appmodel = signedIn();
         var own = appmodel.peers.getSupplier();
