@@ -36,6 +36,72 @@ def private_display():
     return server
 
 
+# What a script error in the program's log looks like.
+SCRIPT_ERRORS = ("TypeError", "ReferenceError", "Cannot read property")
+WHITE = (255, 255, 255)
+
+
+def coloured(rgb):
+    """A picture's pixel: neither white, black nor grey."""
+    return max(rgb) - min(rgb) >= 40
+
+
+def dark(rgb):
+    return max(rgb) < 60
+
+
+def probe_holds(test, seen, slack=40):
+    """A probe's test is a colour (matched within the slack) or a predicate on (r, g, b)."""
+    if callable(test):
+        return test(seen)
+    return all(abs(a - b) <= slack for a, b in zip(seen, test))
+
+
+# How each screen looks once it is on screen, wholly inside the 430 x 700 window: the page
+# on top of the stack (a view tag; None for the drawer, which lies within the home page)
+# and probes near both edges that neither the page before nor a black window would pass.
+WHITE_PAGE = [(5, 5, WHITE), (425, 5, WHITE), (100, 150, WHITE), (330, 150, WHITE),
+              (5, 690, WHITE), (425, 690, WHITE)]
+SCREENS = {
+    # The gradient panel and the "Start now" button.
+    "introduction": ("Onboarding_Index_View", [(20, 20, (3, 150, 165)), (410, 20, (3, 150, 165)),
+                                               (140, 630, (248, 153, 67)), (290, 630, (248, 153, 67))]),
+    # Both ends of the "Sign in with Google" and "Sign in as Anonymous" buttons.
+    "sign-in": ("Auth_Index_View", [(114, 375, (207, 66, 49)), (316, 375, (207, 66, 49)),
+                                    (114, 548, (255, 180, 0)), (316, 548, (255, 180, 0))]),
+    # The white header, and tile pictures in both columns wherever the grid is scrolled to
+    # (one of three heights 40 px apart is in a picture, not in a name bar or the gap).
+    "home": ("Home_Index_View", [(5, 5, WHITE), (425, 5, WHITE), (100, (110, 150, 190), coloured),
+                                 (330, (110, 150, 190), coloured)]),
+    # The heart and the right chevron of the control bar over the dark bottom corners.
+    "room": ("Room_Index_View", [(197, 654, WHITE), (372, 654, WHITE), (5, 690, dark), (425, 690, dark)]),
+    # The drawer's white panel, and the home shaded beside it.
+    "drawer": (None, [(100, 300, WHITE), (340, 400, WHITE), (420, 690, (148, 148, 148))]),
+    "settings": ("Settings_Index_View", WHITE_PAGE),
+    "upload": ("Publicities_Index_View", WHITE_PAGE),
+    "search": ("Search_Index_View", WHITE_PAGE),
+}
+
+
+def script_errors(log):
+    return [line for line in log.splitlines() if any(needle in line for needle in SCRIPT_ERRORS)]
+
+
+_display = None
+
+
+def setUpModule():
+    """A test module's X server of its own (see private_display); a test module takes
+    this and tearDownModule as its own."""
+    global _display
+    _display = private_display()
+
+
+def tearDownModule():
+    _display.terminate()
+    _display.wait(10)
+
+
 def program_args(*extra, server=None):
     server = server or SERVER
     return [BIN, "--url=" + server, "--media_host=" + server,
@@ -108,6 +174,52 @@ class Program:
             time.sleep(0.3)
         print("%s: pixel (%d, %d) is %s, not %s" % (name, x, y, seen, colour))
         return False
+
+    def top_page(self, since=0):
+        """The page on top of the page stack, as the program last logged it with the stack
+        at rest after the log offset `since`: (view tag, x), or None."""
+        found = re.findall(r"App_Index_View\.stack: (\S+) on top at x (-?\d+)", self.text()[since:])
+        return (found[-1][0], int(found[-1][1])) if found else None
+
+    def arrived(self, page, probes, name, since=0):
+        """One look: the page transition has ended with `page` (a view tag; None for a
+        change within a page, such as the drawer) on top at x 0, and one grab taken after
+        that shows every probe (x, y or a tuple of heights, colour or predicate).
+        Probes near both edges make the grab show the page wholly inside the window,
+        not a frame of the transition or of the page before. Returns (whether, what was seen)."""
+        if page is not None:
+            top = self.top_page(since)
+            if top != (page, 0):
+                return False, "on top: %s" % (top,)
+        png = self.grab(os.path.join(TMP, name + ".png"))
+        seen = []
+        for x, ys, test in probes:
+            # A probe with several heights holds where one of them does.
+            colours = [pixel(png, x, y) for y in (ys if isinstance(ys, tuple) else (ys,))]
+            seen.append((x, ys, colours if len(colours) > 1 else colours[0]))
+            if not any(probe_holds(test, rgb) for rgb in colours):
+                return False, "pixels: %s" % seen
+        return True, png
+
+    def on_screen(self, page, probes, name, since=0, timeout=30):
+        """Waits until the page transition has ended (see arrived()); returns the grab
+        that shows it."""
+        deadline = time.time() + timeout
+        seen = None
+        while time.time() < deadline:
+            done, seen = self.arrived(page, probes, name, since)
+            if done:
+                return seen
+            if self.process.poll() is not None:
+                break
+            time.sleep(0.2)
+        raise AssertionError("%s: %s is not on screen (%s); log of %s:\n%s"
+                             % (name, page or "the screen", seen, self.log_path, self.text()[-3000:]))
+
+    def shows_screen(self, screen, name, since=0, timeout=30):
+        """Waits until the screen of SCREENS is on screen once its transition has ended."""
+        page, probes = SCREENS[screen]
+        return self.on_screen(page, probes, name, since, timeout)
 
     def click_until(self, x, y, taken, still_there, timeout=30, patience=3):
         """Clicks at (x, y) until taken() holds. A page that is drawn may not take input

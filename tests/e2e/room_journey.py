@@ -111,6 +111,13 @@ class User(Program):
         self.click_until(*CAMERA_BUTTON, taken=lambda: self.count("Room_Channel_View.camera: end") > pressed,
                          still_there=lambda: True)
 
+    def select_own_tile(self):
+        """One tap on the own tile that the Room took: the camera acts only while the own
+        peer is selected, and every peer the server announces becomes the selected one."""
+        selects = self.count("Channel_Peer_View.select: end")
+        self.click_until(*OWN_TILE, taken=lambda: self.count("Channel_Peer_View.select: end") > selects,
+                         still_there=lambda: True)
+
     def alive(self):
         return bool(self.pids())
 
@@ -254,9 +261,7 @@ def run_journey(grabs, step):
         keep("streamer-with-viewer", streamer.grab(os.path.join(TMP, "streamer-with-viewer.png")))
 
         step("streamer: selects itself and turns the camera off")
-        selects = streamer.count("Channel_Peer_View.select: end")
-        streamer.click(*OWN_TILE)
-        streamer.wait_count("Channel_Peer_View.select: end", selects + 1)
+        streamer.select_own_tile()
         streamer.press_camera()
         wait_status(7, "online")
         keep("viewer-camera-off", shows_test_pattern(viewer, SECOND_TILE_FRAME, "viewer-camera-off", want=False))
@@ -269,11 +274,12 @@ def run_journey(grabs, step):
             raise AssertionError("the viewer ended when the streamer left:\n" + viewer.text()[-4000:])
 
         step("viewer: closes the Room")
+        mark = len(viewer.text())
         viewer.click(*CLOSE_MARK)
         viewer.wait_for("Room_Index_View.destroy: end")
         if "Room_Index_View.destroy: 1 peers leave, 1 stays" not in viewer.text():
             raise AssertionError("closing the Room keeps the own peer only:\n" + viewer.text()[-3000:])
-        keep("viewer-closed", viewer.grab(os.path.join(TMP, "viewer-closed.png")))
+        keep("viewer-closed", viewer.shows_screen("home", "viewer-closed", since=mark))
         return kept
     finally:
         streamer.stop()
@@ -312,9 +318,14 @@ def run_broadcaster_killed_and_back(step):
         streamer.stop()
         wait_status(7, "offline")
 
-        step("streamer: back, camera on")
+        # The viewer is still in the channel's room: the server announces it to the
+        # restarted streamer, and as the newcomer it becomes the selected peer. The camera
+        # acts on the own channel only, so the streamer selects itself first.
+        step("streamer: back, selects itself, camera on")
         streamer = User("streamer", "streamer")
         streamer.wait_for("Room_Index_View.onActivated:", 40)
+        streamer.wait_count("Channel_Peer_View.render: end", 2, 30)  # its own tile and the viewer's
+        streamer.select_own_tile()
         streamer.press_camera()
         streamer.wait_for("shows video", 20)
         viewer.wait_count("shows video", 2, 40)

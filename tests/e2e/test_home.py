@@ -9,7 +9,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from mirava_e2e import TMP, Program, http, pixel, private_display, program_args  # noqa: E402
+from mirava_e2e import TMP, Program, coloured, http, pixel, private_display, program_args  # noqa: E402
 
 display = None
 
@@ -71,6 +71,11 @@ class Home(unittest.TestCase):
             program.wait_for("Home_Index_View.render: end")
             program.wait_for("Home_Shelf_View.render: end")
             self.assertTrue(self.pictures_shown(program, "home-grid"), "the grid shows the channels' pictures")
+            # The first tile's picture (from 12, 57) is masked to rounded corners: its corner
+            # pixel shows the white frame, a few pixels in the picture.
+            png = os.path.join(TMP, "home-grid.png")
+            self.assertGreater(min(pixel(png, 12, 57)), 200, "the picture's corner is rounded off")
+            self.assertTrue(coloured(pixel(png, 20, 60)), "inside the corner is the picture")
             self.assertNotIn("Room_Index_View", program.text(), "res_id null keeps the grid on screen")
             self.assertNotIn(".room:", program.text())
 
@@ -84,21 +89,24 @@ class Home(unittest.TestCase):
             self.assertEqual(program.text().count("Home_Search_Collection.nextPage: page 1"), 1)
             program.grab(os.path.join(TMP, "home-scrolled.png"))
 
-            # The Search settings open from the box's button and close with "X".
+            # The Search settings open from the box's button and close with "X"; each screen
+            # is read once its transition has ended.
+            mark = len(program.text())
             program.click(310, 25)
             program.wait_for("Search_Index_View.render: end")
-            time.sleep(0.6)
-            program.grab(os.path.join(TMP, "search-settings.png"))
+            program.shows_screen("search", "search-settings", since=mark)
+            mark = len(program.text())
             program.click(22, 25)
             program.wait_for("Search_Index_View.close: end")
-            time.sleep(0.6)
+            program.shows_screen("home", "search-closed", since=mark)
 
             # Sign Out from the drawer, then a new sign-in through a web token.
             program.click(32, 25)
-            time.sleep(0.6)
-            program.grab(os.path.join(TMP, "home-drawer.png"))
+            program.shows_screen("drawer", "home-drawer")
+            mark = len(program.text())
             program.click(120, 150 + 15 + 3 * 41 + 20)
             program.wait_for("Auth_Index_View.logout: end")
+            program.shows_screen("sign-in", "signed-out", since=mark)
             token = http("POST", "/auth/web-token", {"network": "google"})["token"]
             mark = len(program.text())
             second = subprocess.run(program_args("mirava://auth/" + token), capture_output=True, text=True, timeout=30)

@@ -14,14 +14,7 @@ class Room(unittest.TestCase):
             self.assertTrue(os.path.exists(grabs[name]), name)
 
     def test_broadcaster_killed_and_back(self):
-        # On a loaded machine the restarted broadcaster has been seen, now and then, to
-        # leave its camera press unanswered (cause not found yet): the journey gets a
-        # second go, and a failure of that one stands.
-        try:
-            broadcaster_killed_and_back(step=lambda text: print(text, flush=True))
-        except AssertionError as first:
-            print("first go failed, once more: %s" % str(first)[:2000], flush=True)
-            broadcaster_killed_and_back(step=lambda text: print(text, flush=True))
+        broadcaster_killed_and_back(step=lambda text: print(text, flush=True))
 
 
 if __name__ == "__main__":

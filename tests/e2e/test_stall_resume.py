@@ -5,7 +5,6 @@ import os
 import signal
 import subprocess
 import sys
-import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
@@ -54,20 +53,17 @@ class StallAndResume(unittest.TestCase):
             self.assertGreater(share_of(shot, GREY), 0.002, "the grey Wi-Fi glyph shows")
             self.assertNotIn("Auth_Index_View.onSignedIn:", program.text())
 
+            mark = len(program.text())
             os.kill(SERVER_PID, signal.SIGCONT)
             program.wait_for("State_Index_View.close: end", timeout=30)
             program.wait_for("Auth_Index_View.onSignedIn: end", timeout=20)
             log = program.text()
             self.assertEqual(log.count("State_Index_View.render: end"), 1, "one screen for all the time-outs")
             self.assertGreater(log.index("Auth_Index_View.onSignedIn: end"), log.index("State_Index_View.close:"))
-            # The screen leaves with the page stack's transition: wait for the last frame of it.
-            deadline = time.time() + 15
-            while True:
-                grey = share_of(program.grab(os.path.join(TMP, "home.png")), GREY)
-                if grey < 0.002 or time.time() > deadline:
-                    break
-                time.sleep(0.2)
-            self.assertLess(grey, 0.002, "the state screen is gone")
+            # The screen leaves with the page stack's transition; the home then opens the
+            # start-up channel's Room, read once it is wholly on screen.
+            shot = program.shows_screen("room", "after-state", since=mark)
+            self.assertLess(share_of(shot, GREY), 0.002, "the state screen is gone")
         finally:
             os.kill(SERVER_PID, signal.SIGCONT)
             program.stop()

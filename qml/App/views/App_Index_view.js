@@ -1,6 +1,7 @@
 // The root view: creates the application model, decides the first screen, routes socket
 // messages to their peers and turns opened mirava:// addresses into sign-ins.
-define(["underscore", "backbone", "App/models/App_Base_Model"], function (_, Backbone, App_Base_Model) {
+define(["underscore", "backbone", "App/models/App_Base_Model", "App/views/App_Module_View"],
+function (_, Backbone, App_Base_Model, App_Module_View) {
     return Backbone.View.extend({
         TAG: "App_Index_View",
 
@@ -38,16 +39,20 @@ define(["underscore", "backbone", "App/models/App_Base_Model"], function (_, Bac
                     order.push(module);
             }
             order = _.union(order, _.values(modules));
+            // Off the stack at once, with no transition: the pages then go with their modules
+            // (a closed module's page on the stack waits for a pop that never comes at quit).
+            stack.clear(0); // StackView.Immediate
             _.each(order, function (module) {
                 // One module may take another with it (the home takes its search page).
                 if (!_.contains(_.values(modules), module))
                     return;
                 try {
-                    module.destroy();
+                    module.quit();
                 } catch (e) {
                     console.log(this.TAG + ".teardown: " + (module.TAG || "a module") + " failed to go (" + e + ")");
                 }
             }, this);
+            App_Module_View.destroyClosedPages();
             console.log(this.TAG + ".teardown: end");
         },
 

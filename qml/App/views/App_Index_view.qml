@@ -50,6 +50,17 @@ ApplicationWindow {
     StackView {
         id: stackView
         anchors.fill: parent
+        // Once the stack is at rest, the log says which page is on top and where it lies:
+        // a page left off the window reads as a black screen, not as the page.
+        function reportTop() {
+            if (busy)
+                return;
+            var page = currentItem;
+            var tag = page && page.view && page.view.TAG ? page.view.TAG : "no page";
+            console.log("App_Index_View.stack: " + tag + " on top at x " + (page ? Math.round(page.x) : 0));
+        }
+        onBusyChanged: Qt.callLater(reportTop)
+        onCurrentItemChanged: Qt.callLater(reportTop)
         Rectangle {
             anchors.fill: parent
             color: "#000000"

@@ -23,7 +23,7 @@ function (_, App_Module_View, Auth_Record_Model, Auth_Phone_View) {
                 return this;
             this.page.progress.show({ message: this.t("auth.index.loading") });
             this.page.appleVisible = this.appmodel.get("os") === "ios";
-            window.stackView.push(this.page);
+            this.pushPage(this.page);
             this.page.progress.hide();
             // The background video waits for the page to be seen: not behind an automatic
             // sign-in that starts right after this render, which plays it only on failure.
@@ -149,6 +149,9 @@ function (_, App_Module_View, Auth_Record_Model, Auth_Phone_View) {
             console.log(this.TAG + ".logout:");
             var self = this;
             this.logAction("singOut");
+            // The home has closed itself: the sign-in page with its overlay is the screen
+            // while the server answers.
+            this.show();
             this.showProgress("auth.index.login");
             var password = this.model.get("password");
             this.model.destroy({
@@ -167,7 +170,10 @@ function (_, App_Module_View, Auth_Record_Model, Auth_Phone_View) {
                 },
                 error: function (model, response) {
                     self.hideProgress();
-                    console.log(self.TAG + ".logout: sign-out refused (" + response.status + ")");
+                    console.log(self.TAG + ".logout: sign-out refused (" + (response && response.status) + ")");
+                    // The user stays signed in: a home comes back in place of the closed one.
+                    if (!self.appmodel.modules.home)
+                        self.appmodel.getModule("Home");
                     self.trigger("error", response);
                 }
             });

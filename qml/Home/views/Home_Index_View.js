@@ -26,7 +26,7 @@ function (_, App_Module_View, Home_Search_View, Home_Shelf_View, Home_List_View,
             var page = this.page;
             page.progressbar.show({ message: this.t("home.index.loading") });
             page.render();
-            window.stackView.push(page);
+            this.pushPage(page);
             var options = this.options;
             this.search = new Home_Search_View(_.pick(options, "lookupDelay"), this.appmodel).render(page.home_search_view);
             this.search.show();

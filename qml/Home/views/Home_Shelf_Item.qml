@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtGraphicalEffects 1.15
 import FontAwesome 1.0
 import Pictures 1.0
 
@@ -32,10 +33,12 @@ Item {
         color: "#ffffff"
         border.color: "#c7c7c7"
 
+        // The picture is masked to the tile's inner corners (radius 4, inside the frame's 5).
         Item {
+            id: pictures
             anchors.fill: parent
             anchors.margins: 1
-            opacity: home_shelf_item.placeholder ? 0.2 : 1
+            visible: false
 
             Image {
                 anchors.fill: parent
@@ -55,6 +58,19 @@ Item {
                 sourceSize.width: 240
                 fillMode: Image.PreserveAspectCrop
             }
+        }
+        Rectangle {
+            id: picturesMask
+            anchors.fill: pictures
+            radius: 4
+            visible: false
+        }
+        OpacityMask {
+            objectName: "pictureMask"
+            anchors.fill: pictures
+            source: pictures
+            maskSource: picturesMask
+            opacity: home_shelf_item.placeholder ? 0.2 : 1
         }
 
         Rectangle {

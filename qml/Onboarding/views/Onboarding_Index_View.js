@@ -14,7 +14,7 @@ function (_, App_Module_View, Onboarding_Record_Model) {
         render: function () {
             console.log(this.TAG + ".render:");
             if (this.createPage()) {
-                window.stackView.push(this.page);
+                this.pushPage(this.page);
                 this.page.content.visible = this.isFirstTime();
             }
             console.log(this.TAG + ".render: end");

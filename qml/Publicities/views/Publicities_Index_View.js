@@ -137,7 +137,7 @@ function (_, App_Module_View, Tag_Record_Model, Publicities_Models_Collection, P
         show: function () {
             console.log(this.TAG + ".show:");
             if (this.page && !this.inStack())
-                window.stackView.push(this.page);
+                this.pushPage(this.page);
             console.log(this.TAG + ".show: end");
         },
 

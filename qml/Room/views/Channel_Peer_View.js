@@ -159,11 +159,11 @@ function (_, Room_Base_View, Channel_Streams_View, App_Publicities_Collection, C
                 return;
             if (this.state === status.MINIMIZED) {
                 this.state = status.MAXIMIZED;
-                this.el.animateScale(1, 1.7);
+                this.el.enlarge(1.7);
                 this.el.z = this.appmodel.peers.length + 50;
             } else {
                 this.state = status.MINIMIZED;
-                this.el.animateScale(1.7, 1);
+                this.el.shrink(1.7);
                 this.el.z = 0;
             }
         },

@@ -41,10 +41,56 @@ Rectangle {
         scaleanimator.start();
     }
 
+    // The enlarged tile grows about its centre: it moves, with the growth, as far as it
+    // takes to stay wholly inside the area, and while enlarged it is dragged only there.
+    // Shrunk again it goes back to where it was, unless it was dragged meanwhile.
+    property real enlargement: 1
+    readonly property real reach: (enlargement - 1) * width / 2
+    property point placeBefore: Qt.point(0, 0)
+    property point placeInside: Qt.point(0, 0)
+
+    function enlarge(to) {
+        placeBefore = Qt.point(x, y);
+        enlargement = to;
+        var area = parent;
+        var left = reach, top = reach;
+        var right = area && area.width > 0 ? area.width - width - reach : x;
+        var bottom = area && area.height > 0 ? area.height - height - reach : y;
+        placeInside = Qt.point(Math.max(left, Math.min(x, right)), Math.max(top, Math.min(y, bottom)));
+        moveTo(placeInside);
+        animateScale(1, to);
+    }
+
+    function shrink(from) {
+        enlargement = 1;
+        if (x === placeInside.x && y === placeInside.y)
+            moveTo(placeBefore);
+        animateScale(from, 1);
+    }
+
+    function moveTo(place) {
+        mover.stop();
+        moveX.to = place.x;
+        moveY.to = place.y;
+        mover.start();
+    }
+
+    ParallelAnimation {
+        id: mover
+        NumberAnimation { id: moveX; target: channel_peer_view; property: "x"; duration: scaleanimator.duration }
+        NumberAnimation { id: moveY; target: channel_peer_view; property: "y"; duration: scaleanimator.duration }
+    }
+
     MouseArea {
         id: tapArea
         anchors.fill: parent
         drag.target: channel_peer_view
+        drag.minimumX: channel_peer_view.enlargement > 1 ? channel_peer_view.reach : -Number.MAX_VALUE
+        drag.minimumY: channel_peer_view.enlargement > 1 ? channel_peer_view.reach : -Number.MAX_VALUE
+        drag.maximumX: channel_peer_view.enlargement > 1 && channel_peer_view.parent
+                       ? channel_peer_view.parent.width - channel_peer_view.width - channel_peer_view.reach : Number.MAX_VALUE
+        drag.maximumY: channel_peer_view.enlargement > 1 && channel_peer_view.parent
+                       ? channel_peer_view.parent.height - channel_peer_view.height - channel_peer_view.reach : Number.MAX_VALUE
         onClicked: {
             if (tapTimer.running) {
                 tapTimer.stop();

@@ -43,7 +43,7 @@ function (_, App_Module_View, Room_Channel_View, Room_Chats_View) {
                 return this;
             page.progressbar.show({ message: "Loading..." });
             page.render();
-            this.$el = window.stackView.push(page);
+            this.$el = this.pushPage(page);
             if (this.model)
                 this.model.set("select", false);
             this.channel = new Room_Channel_View(null, this.appmodel);

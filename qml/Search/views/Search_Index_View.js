@@ -51,7 +51,7 @@ function (_, App_Module_View, Field_Record_Collection) {
 
         show: function () {
             if (this.page && !this.inStack())
-                window.stackView.push(this.page);
+                this.pushPage(this.page);
         },
 
         hide: function () {

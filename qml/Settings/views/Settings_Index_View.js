@@ -138,7 +138,7 @@ function (_, App_Module_View, answerText, Settings_Record_Model, Field_Record_Co
 
         show: function () {
             if (this.page && !this.inStack())
-                window.stackView.push(this.page);
+                this.pushPage(this.page);
         },
 
         hide: function () {
@@ -146,6 +146,17 @@ function (_, App_Module_View, answerText, Settings_Record_Model, Field_Record_Co
                 window.stackView.pop();
         },
 
-        destroy: function () {}
+        // The module lives for the whole run, across sign-outs.
+        destroy: function () {},
+
+        // Its field views and notice go before the page that holds them.
+        quit: function () {
+            this.fields.removeAllFields();
+            if (this.notice)
+                this.notice.destroy();
+            this.notice = null;
+            delete this.appmodel.modules.settings;
+            App_Module_View.prototype.quit.apply(this, arguments);
+        }
     });
 });

@@ -81,14 +81,10 @@ Item {
         }
 
         function cleanup() {
+            // As at quit: the pages off the stack at once, then every module with its page.
             if (test.view) {
-                var appmodel = test.view.model;
-                ["home", "auth", "publicities", "dialer", "onboarding"].forEach(function (key) {
-                    var module = appmodel.modules[key];
-                    if (module && module.destroy)
-                        module.destroy();
-                });
-                appmodel.peers.reset();
+                test.view.teardown();
+                test.view.model.peers.reset();
             }
             stackView.clear();
         }
@@ -145,6 +141,24 @@ Item {
             home.room();
             compare(roomRequests().length, 2);
             verify(roomRequests()[1].model === appmodel.peers.getSupplier(), "My channel opens the user's own record");
+        }
+
+        // A sign-out that gets no answer leaves the user signed in: the closed home's place
+        // is taken by a new one, on top and on screen.
+        function test_a_failed_sign_out_brings_a_home_back() {
+            var appmodel = newAppModel({ res_id: null });
+            var first = signIn(appmodel, "viewer");
+            tryVerify(function () { return !stackView.busy; }, 5000, "the page stack settles");
+            var url = appmodel.get("url");
+            appmodel.set("url", "http://127.0.0.1:9"); // nobody listens there
+            first.logout();
+            tryVerify(function () { return !!appmodel.modules.home; }, 10000, "a home comes back");
+            appmodel.set("url", url);
+            var home = appmodel.modules.home;
+            verify(home !== first);
+            verify(appmodel.peers.hasSupplier(), "still signed in");
+            tryVerify(function () { return stackView.currentItem === home.page && !stackView.busy && home.page.x === 0; },
+                      5000, "the new home is on top, inside the window");
         }
 
         function test_sign_out_and_a_fresh_home() {

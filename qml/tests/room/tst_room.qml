@@ -71,13 +71,10 @@ TestCase {
     function cleanup() {
         if (!test.view)
             return;
-        var appmodel = test.view.model;
-        if (appmodel.modules.room)
-            appmodel.modules.room.destroy();
-        appmodel.peers.reset();
-        libs._.each(libs._.values(appmodel.modules), function (module) { module.destroy(); });
+        // As at quit: the pages off the stack at once, then every module with its page.
+        test.view.teardown();
+        test.view.model.peers.reset();
         test.view = null;
-        stackView.clear();
     }
 
     // Signed in as `streamer` (peer 7), with the given cameras on the host.
@@ -182,12 +179,22 @@ TestCase {
         verify(!other.el.tapTimer.running);
         compare(other.el.z, appmodel.peers.length + 50);
         tryCompare(other.el, "scale", 1.7, 2000);
+        // Wholly inside the area: the tile at the left edge moved right as it grew.
+        var area = other.el.parent;
+        var reach = 0.7 * other.el.width / 2;
+        tryVerify(function () { return other.el.x - reach >= 0 && other.el.y - reach >= 0; }, 2000,
+                  "the enlarged tile is inside on the left and top: " + other.el.x + ", " + other.el.y);
+        verify(other.el.x + other.el.width + reach <= area.width && other.el.y + other.el.height + reach <= area.height,
+               "and on the right and bottom");
         wait(other.TAP_DELAY * 2);
         compare(selectedIds(appmodel), [own.id], "and does not select");
         mouseClick(other.el, 60, 60);
         mouseClick(other.el, 60, 60);
         compare(other.state, libs.Channel_Peer_View.status.MINIMIZED, "a second double tap shrinks");
         tryCompare(other.el, "scale", 1, 2000);
+        var place = other.placement();
+        tryVerify(function () { return other.el.x === place.x && other.el.y === place.y; }, 2000,
+                  "and it goes back to its place");
     }
 
     function test_loudness_zoom_has_hysteresis() {
@@ -392,6 +399,31 @@ TestCase {
         room.channel.swipe("left");
         compare(opened, [8], "left opens the next channel");
         verify(!appmodel.modules.room, "after closing this Room");
+    }
+
+    // A swipe to a channel that the home grid has no tile for opens its Room the way every
+    // caller does: the new page takes the place of the closed one, which leaves the stack.
+    function test_a_swipe_puts_the_next_room_in_place_of_the_last() {
+        var appmodel = signedIn();
+        var own = appmodel.peers.getSupplier();
+        var room = openRoom(appmodel, own);
+        var depth = stackView.depth;
+        var oldPage = room.page;
+        appmodel.modules.home = {
+            search: { peers: new libs.Backbone.Collection([{ id: own.id }, { id: 8 }]) },
+            shelf: { el: { getItemView: function () { return null; } } },
+            show: function () {},
+            destroy: function () { delete appmodel.modules.home; }
+        };
+        room.channel.swipe("left");
+        tryVerify(function () { return appmodel.modules.room && appmodel.modules.room !== room; }, 10000,
+                  "the next channel's Room opens");
+        var next = appmodel.modules.room;
+        tryVerify(function () { return !stackView.busy && stackView.currentItem === next.page; }, 5000);
+        compare(stackView.depth, depth, "in place of the closed Room");
+        verify(!stackView.find(function (item) { return item === oldPage; }), "the closed page left the stack");
+        compare(next.page.x, 0, "inside the window");
+        delete appmodel.modules.home;
     }
 
     function test_like_addresses_the_main_area() {
