@@ -9,6 +9,11 @@ function run(index, url, channel) {
   const members = [];
   let serial = 0;
   const echoes = [];
+  // What the other members see: the delivery time of others' messages, sampled on one
+  // member in SAMPLE_EVERY, anywhere in the room (the monotonic clock is the same in
+  // every process).
+  const deliveries = [];
+  const SAMPLE_EVERY = 20;
   let joined = 0;
   const send = (m) => process.send && process.send(m);
 
@@ -17,7 +22,7 @@ function run(index, url, channel) {
     const localAddress = `127.0.0.${10 + ((index * 61 + members.length) % 240)}`;
     const me = await signIn(url, { anonymous: true }, localAddress);
     const manager = new Manager(url, { transports: ['websocket'], reconnection: false, localAddress });
-    const member = { me, manager, pending: new Map(), sockets: [] };
+    const member = { me, manager, pending: new Map(), sockets: [], sampled: Math.random() < 1 / SAMPLE_EVERY };
     for (const ns of [channel, me.id]) {
       const socket = manager.socket(`/${ns}`);
       member.sockets.push(socket);
@@ -32,6 +37,10 @@ function run(index, url, channel) {
         socket.on('getMessageSR', (payload) => {
           const list = payload && Array.isArray(payload.data) ? payload.data : [payload && payload.data];
           for (const m of list) {
+            if (member.sampled && m && m.author_id !== me.id && typeof m.body === 'string') {
+              const at = /^t(\d+) s(\d+) /.exec(m.body);
+              if (at) deliveries.push([Number(at[2]), Number(process.hrtime.bigint() - BigInt(at[1])) / 1e6]);
+            }
             const sent = m && m.author_id === me.id && member.pending.get(m.body);
             if (!sent) continue;
             member.pending.delete(m.body);
@@ -47,8 +56,9 @@ function run(index, url, channel) {
   function chat(size) {
     if (!members.length) return;
     const member = members[Math.floor(Math.random() * members.length)];
-    const body = `w${index} m${serial += 1} in a room of ${size}`;
-    member.pending.set(body, { at: process.hrtime.bigint(), size });
+    const at = process.hrtime.bigint();
+    const body = `t${at} s${size} w${index} m${serial += 1}`;
+    member.pending.set(body, { at, size });
     member.own.emit('setMessageES', { data: { body, message_type: 'text', is_internal: false, res_id: member.me.id } });
   }
 
@@ -65,7 +75,7 @@ function run(index, url, channel) {
     }
   });
   function flush() {
-    if (joined || echoes.length) send({ joined, echoes: echoes.splice(0) });
+    if (joined || echoes.length || deliveries.length) send({ joined, echoes: echoes.splice(0), deliveries: deliveries.splice(0) });
     joined = 0;
   }
   setInterval(flush, 250).unref();

@@ -166,3 +166,36 @@ test('search pages agree with a walk over every channel, for every filter and af
   db.prepare('DELETE FROM peers WHERE id > 1500 AND id % 2 = 0').run();
   await check();
 });
+
+test('a store made before the search index gets it, with the counts of the channels it holds', async () => {
+  const fs = require('fs');
+  const os = require('os');
+  const path = require('path');
+  const Database = require('better-sqlite3');
+  const { openDatabase } = require('../db/open');
+  const { ChannelSearch } = require('../db/search');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mirava-old-store-'));
+  try {
+    // The tables as they were: no position columns, no cell totals.
+    const old = new Database(path.join(dir, 'mirava.sqlite'));
+    old.exec(require('../db/schema'));
+    const add = old.prepare('INSERT INTO peers (name, status, category, latitude, longitude, priority) VALUES (?, ?, ?, ?, ?, ?)');
+    for (let i = 0; i < 30; i += 1) add.run(`c${i}`, i % 3 ? 'online' : 'stream', 7, 4.4 + i * 0.3, -75.2, i);
+    old.close();
+    const { db, fresh } = openDatabase(dir);
+    assert.equal(fresh, false);
+    const search = new ChannelSearch(db);
+    const base = { category: 7, statuses: ['online', 'stream'], tag: null, sort: 'priority', order: 'DESC', page: 0, perPage: 5 };
+    assert.equal(search.search({ ...base, near: null }).total, 30);
+    // 0.3 degrees of latitude are 33.4 km: c0 to c2 lie within 100 km of c0, c3 just beyond.
+    const near = search.search({ ...base, near: { lat: 4.4, lon: -75.2, km: 100 } });
+    assert.deepEqual({ total: near.total, ids: near.rows.map((r) => r.name) }, { total: 3, ids: ['c2', 'c1', 'c0'] });
+    db.close();
+    // Opening it again changes nothing.
+    const again = openDatabase(dir);
+    assert.equal(new ChannelSearch(again.db).search({ ...base, near: null }).total, 30);
+    again.db.close();
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
