@@ -46,6 +46,10 @@ function loadConfig(overrides = {}) {
     bannersMaxReport: 10,
     tokenTtlMs: int('TOKEN_TTL_MS', 120000),
     presenceGraceMs: int('PRESENCE_GRACE_MS', 4000),
+    // How many members a newcomer to a room is told of per turn of the event loop.
+    introSlice: int('INTRO_SLICE', 200, 100000) || 1,
+    // How many sockets a room-wide event is written to per turn of the event loop.
+    fanoutSlice: int('FANOUT_SLICE', 250, 100000) || 1,
     holdMs: int('HOLD_MS', 15000),
     holdMax: int('HOLD_MAX', 100),
     holdPairBytes: int('HOLD_PAIR_BYTES', 4 * 1024 * 1024),

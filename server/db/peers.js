@@ -69,6 +69,9 @@ class Peers {
     this.getByName = db.prepare('SELECT * FROM peers WHERE username = ?');
     this.publicCount = db.prepare('SELECT COUNT(*) AS n FROM messages WHERE res_id = ? AND is_internal = 0');
     this.category = db.prepare('SELECT 1 FROM categories WHERE id = ?');
+    // Told of every record update (the socket hub keeps the views of online users).
+    this.onChange = null;
+    this.updates = new Map();
   }
 
   // 0 stands for "no category", what a client without the category list sends.
@@ -93,11 +96,11 @@ class Peers {
   }
 
   createGuest() {
-    const info = this.db.prepare(
-      "INSERT INTO peers (name, network, status, category, guest, tz) VALUES ('', 'anonymous', 'offline', 7, 1, 'UTC')"
-    ).run();
-    const id = Number(info.lastInsertRowid);
-    this.db.prepare('UPDATE peers SET name = ? WHERE id = ?').run(`Guest ${id}`, id);
+    this.newGuest = this.newGuest || this.db.prepare(
+      "INSERT INTO peers (name, network, status, category, guest, tz) VALUES ('', 'anonymous', 'offline', 7, 1, 'UTC')");
+    this.nameGuest = this.nameGuest || this.db.prepare('UPDATE peers SET name = ? WHERE id = ?');
+    const id = Number(this.newGuest.run().lastInsertRowid);
+    this.nameGuest.run(`Guest ${id}`, id);
     return this.byId(id);
   }
 
@@ -106,8 +109,16 @@ class Peers {
     const keys = Object.keys(changes);
     if (keys.length === 0) return this.byId(id);
     const sets = keys.map((k) => `${k} = @${k}`).join(', ');
-    this.db.prepare(`UPDATE peers SET ${sets} WHERE id = @id`).run({ ...changes, id });
-    return this.byId(id);
+    // One statement per set of columns (a handful: presence, settings), prepared once.
+    let st = this.updates.get(sets);
+    if (!st) {
+      st = this.db.prepare(`UPDATE peers SET ${sets} WHERE id = @id`);
+      if (this.updates.size < 100) this.updates.set(sets, st);
+    }
+    st.run({ ...changes, id });
+    const row = this.byId(id);
+    if (row && this.onChange) this.onChange(row);
+    return row;
   }
 
   messageCount(id) { return this.publicCount.get(id).n; }

@@ -2,6 +2,7 @@
 const { Registry } = require('./registry');
 const { Holds } = require('./holds');
 const { SocketSink } = require('./sink');
+const { Fanout, eventPacket } = require('./fanout');
 const { publicView } = require('../db/peers');
 const { readMessage, messageId, STATUS } = require('../db/messages');
 
@@ -38,6 +39,11 @@ class Hub {
     this.sink = config.sinks ? new SocketSink(config.sinkBytes) : null;
     this.offlineTimers = new Map();
     this.bySid = new Map();
+    // The public view of each user with a live socket, read once when it comes online and
+    // kept current by its own changes, so announcing a member costs no store lookup.
+    this.views = new Map();
+    this.fanout = new Fanout({ slice: config.fanoutSlice });
+    peers.onChange = (row) => { if (this.views.has(row.id)) this.views.set(row.id, publicView(row)); };
 
     const nsps = io.of(/^\/[1-9]\d{0,14}$/);
     nsps.use((socket, next) => {
@@ -123,6 +129,10 @@ class Hub {
     if (!this.bySid.has(sid)) this.bySid.set(sid, new Set());
     this.bySid.get(sid).add(socket);
     this.cancelOffline(user);
+    if (!this.registry.online(user)) {
+      const row = this.peers.byId(user);
+      if (row) this.views.set(user, publicView(row));
+    }
     const first = this.registry.add(owner, user, socket);
     if (owner === user) this.cameOnline(user);
     // An owner coming back to its own channel learns who is waiting in it, too.
@@ -154,33 +164,54 @@ class Hub {
     if (last && owner !== user) {
       this.toMembers(owner, 'getRemovePeerSA', { data: { id: user } }, user);
     }
-    if (!this.registry.online(user)) this.scheduleOffline(user);
+    if (!this.registry.online(user)) {
+      this.views.delete(user);
+      this.scheduleOffline(user);
+    }
   }
 
-  // Members learn the newcomer and the newcomer learns the members, each on the
-  // channel's namespace, which the clients hold already.
+  // Members learn the newcomer (one broadcast) and the newcomer learns the members, each
+  // on the channel's namespace, which the clients hold already. The members' views come
+  // from memory; a large room reaches the newcomer in slices (INTRO_SLICE announcements a
+  // turn of the event loop, so a join never stalls the chat of everybody else), each member
+  // checked to be still there when its turn comes (one that left meanwhile is left out).
   announceJoin(channel, user) {
-    const newcomer = this.peers.byId(user);
+    const newcomer = this.views.get(user);
     if (!newcomer) return;
-    const others = this.registry.members(channel).filter((m) => m !== user);
-    for (const m of others) {
-      for (const s of this.registry.sockets(channel, m)) s.emit('getAddPeerSA', { data: publicView(newcomer) });
-    }
-    const mine = this.registry.sockets(channel, user);
-    for (const m of others) {
-      const member = this.peers.byId(m);
-      if (!member) continue;
-      for (const s of mine) s.emit('getAddPeerSA', { data: publicView(member) });
-    }
+    this.toMembers(channel, 'getAddPeerSA', { data: newcomer }, user);
+    const pending = this.registry.members(channel);
+    let next = 0;
+    const slice = () => {
+      if (this.closed) return;
+      const mine = this.registry.sockets(channel, user);
+      if (!mine.length) return;
+      const end = Math.min(pending.length, next + this.config.introSlice);
+      for (; next < end; next += 1) {
+        const m = pending[next];
+        const view = m !== user && this.registry.has(channel, m) ? this.views.get(m) : null;
+        if (!view) continue;
+        for (const s of mine) s.emit('getAddPeerSA', { data: view });
+      }
+      if (next < pending.length) setImmediate(slice);
+    };
+    slice();
+  }
+
+  // The view of a peer to announce: from memory when it is online.
+  viewOf(id) {
+    const cached = this.views.get(id);
+    if (cached) return cached;
+    const row = this.peers.byId(id);
+    return row ? publicView(row) : null;
   }
 
   // Tells user `to` (on its own namespace) about `from`, so its client loads `from` and
   // joins "/<from>".
   announce(from, to, force = false) {
     if (!force && !this.holds.shouldAnnounce(to, from)) return;
-    const peer = this.peers.byId(from);
-    if (!peer) return;
-    for (const s of this.registry.sockets(to, to)) s.emit('getAddPeerSA', { data: publicView(peer) });
+    const view = this.viewOf(from);
+    if (!view) return;
+    for (const s of this.registry.sockets(to, to)) s.emit('getAddPeerSA', { data: view });
   }
 
   // Whether the clients can take the event: heavier ones are refused here, with a line,
@@ -225,7 +256,9 @@ class Hub {
     if (!message.is_internal) {
       const others = this.roomOf(author).filter((u) => u !== author);
       if (others.length && this.messages.setStatus(message.id, STATUS.RECEIVED)) message = this.messages.byId(message.id);
-      for (const u of [...others, author]) this.toOwn(u, message);
+      // The author's echo first: it waits for nobody else's copy.
+      this.toOwn(author, message);
+      this.toOwnAll(others, message);
       return { message };
     }
     if (author === resId) {
@@ -261,7 +294,7 @@ class Hub {
     if (!message) return { error: 'unknown message id' };
     let allowed;
     if (message.is_internal) allowed = message.res_id === viewer && message.author_id === owner && viewer !== owner;
-    else allowed = owner === viewer && message.author_id !== viewer && this.roomOf(message.author_id).includes(viewer);
+    else allowed = owner === viewer && message.author_id !== viewer && this.shareRoom(message.author_id, viewer);
     if (!allowed) return { error: 'acknowledgement of a message that was not delivered to the sender' };
     if (message.status < STATUS.RECEIVED) return { error: 'acknowledgement before delivery' };
     if (!this.messages.setStatus(id, STATUS.VIEWED)) return { message };
@@ -283,6 +316,14 @@ class Hub {
 
   toOwn(user, message) { this.toPair(user, user, message); }
 
+  // Message `message` to each user of `users` on its own namespace, through the fan-out.
+  toOwnAll(users, message) {
+    const sockets = [];
+    for (const u of users) for (const s of this.registry.sockets(u, u)) sockets.push(s);
+    const json = JSON.stringify(['getMessageSR', { data: message }]);
+    this.fanout.push(sockets, (s) => eventPacket(s.nsp.name, json));
+  }
+
   // The users `user` is live with: everybody authorised on a namespace that `user` is
   // authorised on, `user` included when it is online.
   roomOf(user) {
@@ -297,30 +338,42 @@ class Hub {
   // the peers a reaction of `user` may be about.
   shares(user, target) {
     return this.registry.socketsOf(user).some((s) => s.data.owner === target
-      || this.registry.sockets(s.data.owner, target).length > 0);
+      || this.registry.has(s.data.owner, target));
   }
 
-  toMembers(nsId, event, payload, exceptUser) {
-    for (const m of this.registry.members(nsId)) {
-      if (m === exceptUser) continue;
-      for (const s of this.registry.sockets(nsId, m)) s.emit(event, payload);
+  // Whether `a` and `b` are authorised on one namespace: a walk over the namespaces of
+  // `b` (a few), never over a room.
+  shareRoom(a, b) {
+    for (const socket of this.registry.socketsOf(b)) {
+      if (this.registry.has(socket.data.owner, a)) return true;
     }
+    return false;
+  }
+
+  // One event to everybody authorised on "/<nsId>" except `exceptUser`, encoded once.
+  toMembers(nsId, event, payload, exceptUser) {
+    const sockets = this.registry.socketsOn(nsId, exceptUser);
+    const packet = eventPacket(`/${nsId}`, JSON.stringify([event, payload]));
+    this.fanout.push(sockets, () => packet);
   }
 
   // Everybody joined to the peer's namespace, except the peer itself, whose client
   // already knows its own status.
   statusChanged(peerId, attrs) {
+    const view = this.views.get(peerId);
+    if (view) this.views.set(peerId, { ...view, ...attrs });
     this.toMembers(peerId, 'getStatusESR', { data: { id: peerId, ...attrs } }, peerId);
   }
 
   // False when the animation is too heavy to relay.
   animation(resId, payload) {
     if (!this.relayable('getAnimationSR', [payload])) return false;
-    for (const s of this.registry.socketsOn(resId)) s.emit('getAnimationSR', payload);
+    const packet = eventPacket(`/${resId}`, JSON.stringify(['getAnimationSR', payload]));
+    this.fanout.push(this.registry.socketsOn(resId), () => packet);
     return true;
   }
 
-  roomSize(peerId) { return this.registry.members(peerId).filter((m) => m !== peerId).length; }
+  roomSize(peerId) { return this.registry.memberCount(peerId) - (this.registry.has(peerId, peerId) ? 1 : 0); }
 
   cameOnline(user) {
     const peer = this.peers.byId(user);
@@ -359,6 +412,7 @@ class Hub {
   close() {
     this.closed = true;
     this.holds.close();
+    this.fanout.close();
     for (const timer of this.offlineTimers.values()) this.timers.clearTimeout(timer);
     this.offlineTimers.clear();
   }

@@ -46,10 +46,26 @@ class Registry {
     return users ? [...users.keys()] : [];
   }
 
-  socketsOn(nsId) {
+  memberCount(nsId) {
     const users = this.byNs.get(nsId);
-    if (!users) return [];
-    return [...users.values()].flatMap((set) => [...set]);
+    return users ? users.size : 0;
+  }
+
+  has(nsId, userId) {
+    const users = this.byNs.get(nsId);
+    return !!users && users.has(userId);
+  }
+
+  // Every socket authorised on the namespace, but those of `exceptUser`.
+  socketsOn(nsId, exceptUser) {
+    const users = this.byNs.get(nsId);
+    const out = [];
+    if (!users) return out;
+    for (const [user, set] of users) {
+      if (user === exceptUser) continue;
+      for (const socket of set) out.push(socket);
+    }
+    return out;
   }
 
   socketsOf(userId) { return [...(this.byUser.get(userId) || [])]; }

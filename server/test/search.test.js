@@ -97,3 +97,105 @@ test('SAMPLE_CHANNELS seeds a long default result list with a picture per channe
   assert.equal(picture.status, 200);
   assert.ok(picture.data.id > 0 && picture.data.file_size > 0);
 });
+
+// What the search must answer, worked out the slow way over every row.
+function oracle(rows, { category, statuses, tag, tagged, near, sort, order, page, perPage }) {
+  const rad = Math.PI / 180;
+  const km = (a, b) => 2 * 6371 * Math.asin(Math.min(1, Math.sqrt(Math.sin(((b.latitude - a.lat) * rad) / 2) ** 2
+    + Math.cos(a.lat * rad) * Math.cos(b.latitude * rad) * Math.sin(((b.longitude - a.lon) * rad) / 2) ** 2)));
+  const hits = rows.filter((r) => r.guest === 0 && (category === undefined || r.category === category)
+    && (!statuses.length || statuses.includes(r.status)) && (!tag || tagged.has(r.id))
+    && (!near || km(near, r) <= near.distance));
+  const sign = order === 'asc' ? 1 : -1;
+  hits.sort((a, b) => (a[sort] < b[sort] ? -sign : a[sort] > b[sort] ? sign : a.id - b.id));
+  return { total: hits.length, ids: hits.slice(page * perPage, page * perPage + perPage).map((r) => r.id) };
+}
+
+test('search pages agree with a walk over every channel, for every filter and after changes', async (t) => {
+  const env = await startServer({ sampleChannels: 1500 });
+  t.after(() => env.stop());
+  const { db } = env.server;
+  const viewer = await env.client('viewer').signIn({ username: 'viewer', password: 'viewer' });
+  // Spread the channels over the globe, many of them a few kilometres around the cell
+  // edges near the reference position, so radii cut through cells.
+  const move = db.prepare('UPDATE peers SET latitude = ?, longitude = ?, likes = ? WHERE id = ?');
+  const spread = db.transaction((seed) => {
+    for (let id = 1; id <= 1542; id += 1) {
+      const k = (id * 7919 + seed) % 1000;
+      const lat = k < 600 ? 4 + (k % 30) / 10 - 1 : -80 + (k * 37) % 160;
+      const lon = k < 600 ? -75 + (k % 17) / 8 - 1 : -179 + (k * 53) % 358;
+      move.run(lat, lon, (id * seed) % 11, id);
+    }
+  });
+  const tagged = new Set(db.prepare(`SELECT p.owner_id AS id FROM publicities p JOIN publicity_tags pt ON pt.publicity_id = p.id
+    JOIN tags t ON t.id = pt.tag_id WHERE t.name = 'music'`).all().map((r) => r.id));
+  const cases = [];
+  for (const sort of ['priority', 'likes', 'name', 'id', 'dislikes']) {
+    for (const order of ['desc', 'asc']) cases.push({ sort, order, category: 7, statuses: ['online', 'stream'], distance: 12000 });
+  }
+  for (const distance of [1, 30, 111, 150, 400, 2500, 20100]) {
+    cases.push({ sort: 'priority', order: 'desc', category: 7, statuses: ['online', 'stream'], distance });
+    cases.push({ sort: 'likes', order: 'asc', category: undefined, statuses: [], distance, page: 2 });
+  }
+  cases.push({ sort: 'priority', order: 'desc', category: 1, statuses: ['offline', 'online', 'censure', 'stream', 'private'], distance: 12000 });
+  cases.push({ sort: 'name', order: 'desc', category: 7, statuses: ['stream'], distance: undefined, page: 40 });
+  cases.push({ sort: 'priority', order: 'desc', category: undefined, statuses: ['online'], tag: 'music', distance: 12000 });
+
+  const check = async () => {
+    const rows = db.prepare('SELECT * FROM peers').all();
+    for (const c of cases) {
+      const near = c.distance === undefined ? null : { lat: 4.5719391, lon: -75.1654885, distance: c.distance };
+      const want = oracle(rows, { ...c, page: c.page || 0, perPage: 12, near, tagged });
+      const q = { sort_by: c.sort, order: c.order, page: c.page || 0, status: c.statuses, tag: c.tag || '' };
+      if (c.category !== undefined) q.category = c.category;
+      else q.category = '';
+      if (near) q.distance = c.distance;
+      else q.distance = '';
+      const res = await viewer.http('GET', clientQuery(q));
+      assert.equal(res.status, 200);
+      assert.deepEqual({ total: res.data[0].total_entries, ids: res.data[1].map((r) => r.id) }, want, JSON.stringify(c));
+    }
+  };
+  spread(1);
+  await check();
+  // Statuses, categories and positions change under the index (as presence and settings
+  // do), and guests come and go.
+  spread(5);
+  db.prepare("UPDATE peers SET status = 'online' WHERE id % 7 = 0").run();
+  db.prepare('UPDATE peers SET category = 1 WHERE id % 11 = 0').run();
+  db.prepare('DELETE FROM peers WHERE id > 1500 AND id % 2 = 0').run();
+  await check();
+});
+
+test('a store made before the search index gets it, with the counts of the channels it holds', async () => {
+  const fs = require('fs');
+  const os = require('os');
+  const path = require('path');
+  const Database = require('better-sqlite3');
+  const { openDatabase } = require('../db/open');
+  const { ChannelSearch } = require('../db/search');
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mirava-old-store-'));
+  try {
+    // The tables as they were: no position columns, no cell totals.
+    const old = new Database(path.join(dir, 'mirava.sqlite'));
+    old.exec(require('../db/schema'));
+    const add = old.prepare('INSERT INTO peers (name, status, category, latitude, longitude, priority) VALUES (?, ?, ?, ?, ?, ?)');
+    for (let i = 0; i < 30; i += 1) add.run(`c${i}`, i % 3 ? 'online' : 'stream', 7, 4.4 + i * 0.3, -75.2, i);
+    old.close();
+    const { db, fresh } = openDatabase(dir);
+    assert.equal(fresh, false);
+    const search = new ChannelSearch(db);
+    const base = { category: 7, statuses: ['online', 'stream'], tag: null, sort: 'priority', order: 'DESC', page: 0, perPage: 5 };
+    assert.equal(search.search({ ...base, near: null }).total, 30);
+    // 0.3 degrees of latitude are 33.4 km: c0 to c2 lie within 100 km of c0, c3 just beyond.
+    const near = search.search({ ...base, near: { lat: 4.4, lon: -75.2, km: 100 } });
+    assert.deepEqual({ total: near.total, ids: near.rows.map((r) => r.name) }, { total: 3, ids: ['c2', 'c1', 'c0'] });
+    db.close();
+    // Opening it again changes nothing.
+    const again = openDatabase(dir);
+    assert.equal(new ChannelSearch(again.db).search({ ...base, near: null }).total, 30);
+    again.db.close();
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
