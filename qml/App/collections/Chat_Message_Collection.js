@@ -15,6 +15,12 @@ function (_, App_Base_Collection, Chat_Message_Model) {
             return this.appmodel.url() + "/peers/" + this.peer.get("id") + "/messages";
         },
 
+        // The history the server answers: what is not a message of this peer's chats is
+        // dropped, as on the socket.
+        parse: function (response) {
+            return _.isArray(response) ? this.kept(response) : [];
+        },
+
         // Received messages (one or a list) merge by id with those already here.
         addMessages: function (attributes) {
             return this.add(attributes, { merge: true, appmodel: this.appmodel });
@@ -24,14 +30,17 @@ function (_, App_Base_Collection, Chat_Message_Model) {
         // not messages of this peer's chats are dropped with one line each.
         receive: function (payload) {
             var data = _.isObject(payload) && !_.isArray(payload) ? payload.data : undefined;
-            var records = _.isArray(data) ? data : [data];
-            var kept = _.filter(records, function (record) {
+            var kept = this.kept(_.isArray(data) ? data : [data]);
+            return kept.length ? this.addMessages(kept) : [];
+        },
+
+        kept: function (records) {
+            return _.filter(records, function (record) {
                 var refused = this.refusal(record);
                 if (refused)
                     console.warn(this.TAG + ".receive: " + refused + ", dropped");
                 return !refused;
             }, this);
-            return kept.length ? this.addMessages(kept) : [];
         },
 
         // Why `record` is not a message of this peer's chats, or "".
