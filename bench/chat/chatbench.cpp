@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
 #include <unistd.h>
 
 class Probe : public QObject
@@ -20,6 +21,14 @@ class Probe : public QObject
 public:
     Probe() { m_clock.start(); }
     Q_INVOKABLE double now() const { return m_clock.nsecsElapsed() / 1e6; }
+    // CPU time of the interface thread (ms): the work itself, which other programs on a
+    // shared machine do not stretch the way they stretch the wall clock.
+    Q_INVOKABLE double threadCpuMs() const
+    {
+        timespec t {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    }
     Q_INVOKABLE double residentKb() const
     {
         QFile statm(QStringLiteral("/proc/self/statm"));

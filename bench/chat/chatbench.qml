@@ -23,6 +23,7 @@ Window {
     property int handled: 0
     property int target: -1
     property double started: 0
+    property double startedCpu: 0
     property double baseKb: 0
     property int warmup: 200
 
@@ -112,12 +113,14 @@ Window {
             baseKb = probe.residentKb();
             target = warmup + count;
             started = probe.now();
+            startedCpu = probe.threadCpuMs();
             blast(count, warmup + 1);
             return;
         }
         var ms = at - started;
+        var cpuMs = probe.threadCpuMs() - startedCpu;
         gc();
-        probe.done(JSON.stringify({ mode: mode, count: count, ms: ms, rate: count / (ms / 1000),
+        probe.done(JSON.stringify({ mode: mode, count: count, ms: ms, rate: count / (ms / 1000), cpuMs: cpuMs,
                                     addedKb: probe.residentKb() - baseKb }));
     }
 
