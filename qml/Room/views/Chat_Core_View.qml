@@ -85,7 +85,10 @@ Item {
         delegate: Chat_Message_Text {
             anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
         }
-        onCountChanged: {
+        // Once per turn of the event loop, however many rows came in it: each positioning
+        // lays the list out and makes rows, which a burst of messages would pay per row.
+        onCountChanged: Qt.callLater(toNewest)
+        function toNewest() {
             positionViewAtEnd();
             currentIndex = count - 1;
         }
