@@ -605,7 +605,7 @@ TestCase {
             { tag: "markup", body: "<img src=\"" + silentUrl + "/x\"> <b>bold</b> <a href=\"" + silentUrl + "/y\">link</a>" },
             { tag: "right to left", body: "\u05e9\u05dc\u05d5\u05dd \u0645\u0631\u062d\u0628\u0627" },
             { tag: "emoji", body: "\ud83d\ude00\ud83c\udf89\u2764\ufe0f" },
-            { tag: "100 000 characters", body: longText }
+            { tag: "100 000 characters", body: longText, cut: true }
         ];
     }
 
@@ -620,13 +620,32 @@ TestCase {
         viewerSend(41, { body: data.body, is_internal: false, subject: "<i>" + data.tag + "</i>" });
         tryCompare(chat.el.chat_message_collection, "count", 1, 5000);
         var el = boundDelegate(chat, Number(chat.el.chat_message_collection.get(0).id));
-        compare(el.message.text, data.body, "shown as it came");
         compare(el.message.textFormat, Text.PlainText);
         // A long text is laid out after the item is made; wait for its height.
         tryVerify(function () { return el.height >= 55; }, 5000, "the message has its height");
         waitForRendering(chat.el);
         wait(200);
         compare(silentServer.received, "", "nothing fetched");
+        if (data.cut) {
+            // Its beginning in the row, all of it in the reader, in pieces.
+            compare(el.message.text, data.body.slice(0, el.shownLength) + "\u2026", "the beginning");
+            var reader = chat.el.reader;
+            verify(!reader.visible);
+            verify(el.readAll.visible, "with a way to read it all");
+            var list = chat.el.messages;
+            tryVerify(function () {
+                var at = el.readAll.mapToItem(list, 0, 0);
+                return at.y >= 0 && at.y + el.readAll.height <= list.height;
+            }, 5000, "the link is in sight");
+            mouseClick(el.readAll);
+            verify(reader.visible, "the reader opens");
+            compare(reader.pieces.join(""), data.body, "all of it");
+            verify(reader.pieces.every(function (p) { return p.length <= chat.el.readerPieceLength; }));
+            mouseClick(reader.closeButton);
+            verify(!reader.visible, "and closes");
+        } else {
+            compare(el.message.text, data.body, "shown as it came");
+        }
     }
 
     function test_malformed_messages_are_dropped_with_one_line_each_data() {
