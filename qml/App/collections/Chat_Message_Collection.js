@@ -45,7 +45,15 @@ function (_, App_Base_Collection, Chat_Message_Model) {
 
         // Received messages (one or a list) merge by id with those already here.
         addMessages: function (attributes) {
-            return this.add(attributes, { merge: true, appmodel: this.appmodel });
+            return this.set(attributes, { add: true, remove: false, merge: true, appmodel: this.appmodel });
+        },
+
+        // A new message record gets what it reads from the options (its list, the
+        // application model, a file) without a copy of every option for each record.
+        _prepareModel: function (attributes, options) {
+            if (this._isModel(attributes) || !options || options.parse || options.validate)
+                return App_Base_Collection.prototype._prepareModel.apply(this, arguments);
+            return new this.model(attributes, { collection: this, appmodel: options.appmodel, file: options.file });
         },
 
         // The server's "getMessageSR" payload, {data: <message or list>}: records that are

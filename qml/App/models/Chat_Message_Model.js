@@ -24,6 +24,7 @@ function (_, moment, App_Base_Record) {
         date: null,
         status: 0
     };
+    var DEFAULT_KEYS = _.keys(DEFAULTS);
 
     function zoneOf(name) {
         if (!_.has(zones, name))
@@ -62,12 +63,9 @@ function (_, moment, App_Base_Record) {
         constructor: function (attributes, options) {
             if (options && (options.parse || options.validate))
                 return App_Base_Record.apply(this, arguments);
-            var given = attributes || {};
-            var current = {};
-            var key;
-            for (key in given)
-                current[key] = given[key];
-            for (key in DEFAULTS) {
+            var current = Object.assign({}, attributes);
+            for (var i = 0; i < DEFAULT_KEYS.length; ++i) {
+                var key = DEFAULT_KEYS[i];
                 if (current[key] === undefined)
                     current[key] = DEFAULTS[key];
             }
