@@ -13,6 +13,11 @@ define(["underscore", "backbone"], function (_, Backbone) {
         },
 
         initialize: function (attributes, options) {
+            // Raises "authorised" after the authorisation of every join, the first and
+            // each one after a reconnect: what was sent while the namespace was down may
+            // be lost, so listeners send again what still waits for an answer. A hub of
+            // its own, so that no server event can raise it.
+            this.joins = _.extend({}, Backbone.Events);
         },
 
         // uri and opts are the browser client's; the bridge has one connection per URL.
@@ -22,13 +27,14 @@ define(["underscore", "backbone"], function (_, Backbone) {
             // A plain closure: in this engine _.bind resolves to the native Function bind and
             // binds underscore itself, so the bound callback would never run.
             var model = this;
-            var joins = 0;
+            var joinCount = 0;
             window.socketio.connect(this.get("url")).of("/" + this.get("id"), function (authorise) {
-                var join = ++joins;
+                var join = ++joinCount;
                 _.delay(function () {
-                    if (join !== joins)
+                    if (join !== joinCount)
                         return; // a later join authorises itself
                     authorise("setAuthSocket", { "connect.sid": model.get("connect.sid") });
+                    model.joins.trigger("authorised", join);
                 }, Socket_Io_Model.AUTHORISE_DELAY);
             });
         },

@@ -1,5 +1,5 @@
 // One chat-benchmark measurement per run (see chatbench.qml), printed as JSON:
-//   bench_chat chat|handler|list N
+//   bench_chat chat|handler|list N [body length]
 // It starts the message source (server.js) on loopback itself.
 #include <QDir>
 #include <QElapsedTimer>
@@ -12,6 +12,8 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <malloc.h>
+#include <ctime>
 #include <unistd.h>
 
 class Probe : public QObject
@@ -20,8 +22,20 @@ class Probe : public QObject
 public:
     Probe() { m_clock.start(); }
     Q_INVOKABLE double now() const { return m_clock.nsecsElapsed() / 1e6; }
+    // CPU time of the interface thread (ms): the work itself, which other programs on a
+    // shared machine do not stretch the way they stretch the wall clock.
+    Q_INVOKABLE double threadCpuMs() const
+    {
+        timespec t {};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
+    }
+    // Resident memory once the allocator has handed its free pages back: what stays
+    // is what the program holds, not what a burst left free inside the heap (without the
+    // trim the same run read anywhere between 46 and 290 MB).
     Q_INVOKABLE double residentKb() const
     {
+        malloc_trim(0);
         QFile statm(QStringLiteral("/proc/self/statm"));
         if (!statm.open(QIODevice::ReadOnly))
             return -1;
@@ -50,6 +64,7 @@ int main(int argc, char **argv)
     });
     const QString mode = argc > 1 ? QString::fromLatin1(argv[1]) : QStringLiteral("chat");
     const int count = argc > 2 ? QString::fromLatin1(argv[2]).toInt() : 10000;
+    const int bodyLength = argc > 3 ? QString::fromLatin1(argv[3]).toInt() : 0;
 
     QProcess server;
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -66,6 +81,7 @@ int main(int argc, char **argv)
     engine.rootContext()->setContextProperty("probe", &probe);
     engine.rootContext()->setContextProperty("mode", mode);
     engine.rootContext()->setContextProperty("count", count);
+    engine.rootContext()->setContextProperty("bodyLength", bodyLength);
     engine.rootContext()->setContextProperty("url", url);
     engine.load(QUrl::fromLocalFile(QStringLiteral(CHAT_BENCH_QML)));
     if (engine.rootObjects().isEmpty())

@@ -10,8 +10,10 @@ import "qrc:/config_inc.js" as Config
 //             root view routing, the peer's message collection, the chat's list;
 //   handler   the same events reach a bare messageIO handler that counts them;
 //   list      the same events' texts go into a bare ListView.
-// A warm-up blast first, then `count` events; the time until the last is handled (listed)
-// and the resident memory the measured events added.
+// A warm-up blast first, then `count` events (bodies `bodyLength` characters long when it
+// is above 0); the time until the last is handled (listed), the interface thread's CPU
+// time, the resident memory the measured events added, and the longest stall of the
+// event loop meanwhile (how long a click could wait for an answer).
 Window {
     id: root
     width: 430
@@ -23,8 +25,24 @@ Window {
     property int handled: 0
     property int target: -1
     property double started: 0
+    property double startedCpu: 0
     property double baseKb: 0
     property int warmup: 200
+    property bool measuring: false
+    property double lastBeat: 0
+    property double longestStall: 0
+
+    // Beats every 10 ms while measuring; a late beat is a stall of the event loop.
+    Timer {
+        interval: 10
+        repeat: true
+        running: root.measuring
+        onTriggered: {
+            var at = probe.now();
+            root.longestStall = Math.max(root.longestStall, at - root.lastBeat);
+            root.lastBeat = at;
+        }
+    }
 
     QtObject {
         id: bridge
@@ -101,8 +119,8 @@ Window {
         }
     }
 
-    function blast(n, from) {
-        socketio.emit("/7", "blast", { n: n, from: from });
+    function blast(n, from, length) {
+        socketio.emit("/7", "blast", { n: n, from: from, length: length || 0 });
     }
 
     function finished() {
@@ -112,13 +130,42 @@ Window {
             baseKb = probe.residentKb();
             target = warmup + count;
             started = probe.now();
-            blast(count, warmup + 1);
+            startedCpu = probe.threadCpuMs();
+            lastBeat = started;
+            measuring = true;
+            blast(count, warmup + 1, bodyLength);
             return;
         }
-        var ms = at - started;
+        listedMs = at - started;
+        listedCpuMs = probe.threadCpuMs() - startedCpu;
+        // Stalls are counted until the list is drawn with what came: a long text is laid
+        // out for that frame. A bare handler draws nothing.
+        if (mode === "handler") {
+            report();
+        } else {
+            root.frameSwapped.connect(root.afterFrame);
+            root.update();
+        }
+    }
+
+    property double listedMs: 0
+    property double listedCpuMs: 0
+    property bool reported: false
+
+    function afterFrame() {
+        if (!reported)
+            report();
+    }
+
+    function report() {
+        reported = true;
+        measuring = false;
+        var stall = Math.max(longestStall, probe.now() - lastBeat);
+        var ms = listedMs;
+        var cpuMs = listedCpuMs;
         gc();
-        probe.done(JSON.stringify({ mode: mode, count: count, ms: ms, rate: count / (ms / 1000),
-                                    addedKb: probe.residentKb() - baseKb }));
+        probe.done(JSON.stringify({ mode: mode, count: count, bodyLength: bodyLength, ms: ms, rate: count / (ms / 1000),
+                                    cpuMs: cpuMs, stallMs: stall, addedKb: probe.residentKb() - baseKb }));
     }
 
     Component.onCompleted: {

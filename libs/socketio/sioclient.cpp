@@ -7,7 +7,8 @@
 #include <QThread>
 
 SioClient::SioClient()
-    : m_shared(std::make_shared<SioShared>()), m_thread(new QThread), m_engine(new SioEngine(m_shared))
+    : m_shared(std::make_shared<SioShared>()), m_outbox(std::make_shared<Outbox>()), m_thread(new QThread),
+      m_engine(new SioEngine(m_shared))
 {
     m_thread->setObjectName(QStringLiteral("socket.io"));
     // Calls made before the thread starts wait in its event queue, in order.
@@ -41,10 +42,31 @@ SioClient::~SioClient()
 // with being re-entered from its own notifications.
 template<typename F> void SioClient::post(F &&f)
 {
-    if (QThread::currentThread() == m_thread)
+    if (QThread::currentThread() == m_thread) {
         f();
-    else
-        QMetaObject::invokeMethod(m_engine, std::forward<F>(f), Qt::QueuedConnection);
+        return;
+    }
+    bool wake;
+    {
+        QMutexLocker lock(&m_outbox->mutex);
+        wake = m_outbox->calls.empty();
+        m_outbox->calls.emplace_back(std::forward<F>(f));
+    }
+    if (wake) {
+        std::shared_ptr<Outbox> outbox = m_outbox;
+        QMetaObject::invokeMethod(m_engine, [outbox] { outbox->run(); }, Qt::QueuedConnection);
+    }
+}
+
+void SioClient::Outbox::run()
+{
+    std::vector<std::function<void()>> due;
+    {
+        QMutexLocker lock(&mutex);
+        due.swap(calls);
+    }
+    for (const std::function<void()> &call : due)
+        call();
 }
 
 void SioClient::setOpenListener(NamespaceListener listener)

@@ -4,7 +4,9 @@
 #include "sioreconnectpolicy.h"
 #include "sioshared.h"
 
+#include <QMutex>
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -53,9 +55,20 @@ public:
     void emit(const QString &nsp, const QString &name, std::vector<SioMessage::Ptr> args);
 
 private:
+    // Calls for the network thread that wait for its next turn, run there in order. One
+    // trip through its event queue serves every call made before it comes: each trip
+    // wakes the thread, which a chat that hands back every record would pay per record.
+    struct Outbox
+    {
+        QMutex mutex;
+        std::vector<std::function<void()>> calls;
+        void run();
+    };
+
     template<typename F> void post(F &&f);
 
     std::shared_ptr<SioShared> m_shared;
+    std::shared_ptr<Outbox> m_outbox;
     QThread *m_thread;
     SioEngine *m_engine;
 };

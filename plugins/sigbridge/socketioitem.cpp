@@ -1,17 +1,24 @@
 #include "socketioitem.h"
 #include "sioclient.h"
 #include "sioengine.h"
+#include "socketioinbox.h"
 #include "socketiopayload.h"
 
 #include <QDebug>
 
 SocketIOItem::SocketIOItem(QQuickItem *parent)
     : QQuickItem(parent), m_client(new SioClient), m_maxIncomingBytes(int(SioEngine::DefaultMaxIncomingBytes)),
-      m_keepAlive(new QTimer(this))
+      m_keepAlive(new QTimer(this)), m_inbox(new SocketIOInbox([this](const SocketIOInbox::Entry &entry) {
+          switch (entry.kind) {
+          case SocketIOInbox::Entry::Connect: Q_EMIT socketConnect(entry.nsp); break;
+          case SocketIOInbox::Entry::Disconnect: Q_EMIT socketDisconnect(entry.nsp); break;
+          case SocketIOInbox::Entry::Message: Q_EMIT socketMessage(entry.nsp, entry.name, entry.payload); break;
+          }
+      }, this))
 {
     QObject::connect(m_keepAlive, &QTimer::timeout, this, &SocketIOItem::keepAlive);
-    m_client->setOpenListener([this](const QString &nsp) { Q_EMIT socketConnect(nsp); });
-    m_client->setCloseListener([this](const QString &nsp) { Q_EMIT socketDisconnect(nsp); });
+    m_client->setOpenListener([this](const QString &nsp) { m_inbox->push({SocketIOInbox::Entry::Connect, nsp, {}, {}}); });
+    m_client->setCloseListener([this](const QString &nsp) { m_inbox->push({SocketIOInbox::Entry::Disconnect, nsp, {}, {}}); });
     m_keepAlive->start(KeepAliveInterval);
 }
 
@@ -36,7 +43,7 @@ void SocketIOItem::disconnect(const QString &nsp)
 void SocketIOItem::on(const QString &nsp, const QString &event)
 {
     m_client->on(nsp, event, [this](const QString &space, const QString &name, const std::vector<SioMessage::Ptr> &args) {
-        Q_EMIT socketMessage(space, name, SocketIOPayload::toText(name, args));
+        m_inbox->push({SocketIOInbox::Entry::Message, space, name, SocketIOPayload::toText(name, args)});
     });
 }
 

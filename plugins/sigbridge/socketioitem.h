@@ -9,9 +9,12 @@
 #include <vector>
 
 class SioClient;
+class SocketIOInbox;
 
 // QML type SocketIO (module Router): one socket.io connection for QML. Payloads travel as
-// text; notifications are raised on the client's thread and reach QML queued.
+// text; notifications and events come from the client's thread through an inbox, which
+// raises them on the item's thread in order, in turns that leave room for input and
+// painting (see socketioinbox.h).
 // The settings take effect from the next connection attempt (the incoming limit at once)
 // and have no change notifications: they are set once, before connect().
 class SocketIOItem : public QQuickItem
@@ -60,6 +63,7 @@ private:
     SioReconnectPolicy m_policy;
     int m_maxIncomingBytes;
     QTimer *m_keepAlive;
+    SocketIOInbox *m_inbox;
     SioMessage::Ptr m_lastMessage;
     std::vector<QByteArray> m_attachments; // JSON text carries no binary, so always empty
 };

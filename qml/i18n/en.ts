@@ -3,6 +3,10 @@
 <TS version="2.1" language="en">
 <context>
     <name></name>
+    <message id="chat.core.readall">
+        <source>chat.core.readall</source>
+        <translation>Read all</translation>
+    </message>
     <message id="chat.privates.emptytitle">
         <source>chat.privates.emptytitle</source>
         <translation>No one into the channel</translation>

@@ -3,6 +3,10 @@
 <TS version="2.1" language="es">
 <context>
     <name></name>
+    <message id="chat.core.readall">
+        <source>chat.core.readall</source>
+        <translation>Leer todo</translation>
+    </message>
     <message id="chat.privates.emptytitle">
         <source>chat.privates.emptytitle</source>
         <translation>Nadie esta mirando el canal</translation>

@@ -1,5 +1,27 @@
 define(["underscore", "App/collections/App_Base_Collection", "App/models/Chat_Message_Model"],
 function (_, App_Base_Collection, Chat_Message_Model) {
+    // Every received record passes these checks: plain code, no closures per record.
+    function isId(value) {
+        var type = typeof value;
+        if (type !== "number" && (type !== "string" || value === ""))
+            return false;
+        var n = Number(value);
+        return n > 0 && Math.floor(n) === n;
+    }
+
+    // A field the record leaves out keeps its default; one it has must be of its type.
+    function absentOr(value, type) {
+        return value === undefined || typeof value === type;
+    }
+
+    function wellTyped(record) {
+        var status = record.status;
+        var date = record.date;
+        return absentOr(record.body, "string") && absentOr(record.message_type, "string")
+            && absentOr(record.is_internal, "boolean") && absentOr(record.subject, "string")
+            && (status === undefined || status === 0 || status === 1 || status === 2)
+            && (date === undefined || date === null || typeof date === "string");
+    }
     return App_Base_Collection.extend({
         TAG: "Chat_Message_Collection",
         model: Chat_Message_Model,
@@ -15,43 +37,54 @@ function (_, App_Base_Collection, Chat_Message_Model) {
             return this.appmodel.url() + "/peers/" + this.peer.get("id") + "/messages";
         },
 
+        // The history the server answers: what is not a message of this peer's chats is
+        // dropped, as on the socket.
+        parse: function (response) {
+            return _.isArray(response) ? this.kept(response) : [];
+        },
+
         // Received messages (one or a list) merge by id with those already here.
         addMessages: function (attributes) {
-            return this.add(attributes, { merge: true, appmodel: this.appmodel });
+            return this.set(attributes, { add: true, remove: false, merge: true, appmodel: this.appmodel });
+        },
+
+        // A new message record gets what it reads from the options (its list, the
+        // application model, a file) without a copy of every option for each record.
+        _prepareModel: function (attributes, options) {
+            if (this._isModel(attributes) || !options || options.parse || options.validate)
+                return App_Base_Collection.prototype._prepareModel.apply(this, arguments);
+            return new this.model(attributes, { collection: this, appmodel: options.appmodel, file: options.file });
         },
 
         // The server's "getMessageSR" payload, {data: <message or list>}: records that are
         // not messages of this peer's chats are dropped with one line each.
         receive: function (payload) {
             var data = _.isObject(payload) && !_.isArray(payload) ? payload.data : undefined;
-            var records = _.isArray(data) ? data : [data];
-            var kept = _.filter(records, function (record) {
-                var refused = this.refusal(record);
+            var kept = this.kept(_.isArray(data) ? data : [data]);
+            return kept.length ? this.addMessages(kept) : [];
+        },
+
+        kept: function (records) {
+            var kept = [];
+            for (var i = 0; i < records.length; ++i) {
+                var refused = this.refusal(records[i]);
                 if (refused)
                     console.warn(this.TAG + ".receive: " + refused + ", dropped");
-                return !refused;
-            }, this);
-            return kept.length ? this.addMessages(kept) : [];
+                else
+                    kept.push(records[i]);
+            }
+            return kept;
         },
 
         // Why `record` is not a message of this peer's chats, or "".
         refusal: function (record) {
-            if (!_.isObject(record) || _.isArray(record))
+            if (record === null || typeof record !== "object" || _.isArray(record))
                 return "not a message";
-            var id = function (value) {
-                var n = Number(value);
-                return (_.isNumber(value) || (_.isString(value) && value !== "")) && n > 0 && Math.floor(n) === n;
-            };
-            if (!id(record.id))
+            if (!isId(record.id))
                 return "message without a valid id";
-            if (!id(record.author_id) || !id(record.res_id))
+            if (!isId(record.author_id) || !isId(record.res_id))
                 return "message " + record.id + " without valid peers";
-            // Fields the record leaves out keep their defaults; those it has are checked.
-            var has = function (key) { return record[key] !== undefined; };
-            if ((has("body") && !_.isString(record.body)) || (has("message_type") && !_.isString(record.message_type))
-                || (has("is_internal") && !_.isBoolean(record.is_internal)) || (has("subject") && !_.isString(record.subject))
-                || (has("status") && !_.contains([0, 1, 2], record.status))
-                || (has("date") && record.date !== null && !_.isString(record.date)))
+            if (!wellTyped(record))
                 return "message " + record.id + " with fields of the wrong type";
             var own = this.appmodel && this.appmodel.peers && this.appmodel.peers.getSupplier();
             var ownId = own ? String(own.id) : null;

@@ -9,6 +9,12 @@ function (_, App_Base_Collection, Peer_Record_Model) {
 
         initialize: function (models, options) {
             App_Base_Collection.prototype.initialize.apply(this, arguments);
+            // The user's own record, looked up for every message: found once, again
+            // after any change that could move it (heard first, before the handlers
+            // below, which look it up).
+            this.supplierFound = false;
+            this.supplier = null;
+            this.on("add remove reset change:supplier", function () { this.supplierFound = false; }, this);
             this.pending = {};
             this.on("add", this.onAdd, this);
             this.on("remove", this.onRemove, this);
@@ -33,7 +39,11 @@ function (_, App_Base_Collection, Peer_Record_Model) {
         },
 
         getSupplier: function () {
-            return this.findWhere({ supplier: true }) || null;
+            if (!this.supplierFound) {
+                this.supplier = this.findWhere({ supplier: true }) || null;
+                this.supplierFound = true;
+            }
+            return this.supplier;
         },
 
         hasSupplier: function () {

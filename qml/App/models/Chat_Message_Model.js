@@ -9,6 +9,22 @@ function (_, moment, App_Base_Record) {
     var DAYS = [31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31];
     // Time-zone rules by name (null for a name moment-timezone does not know).
     var zones = {};
+    // Local texts by zone, locale and UTC text: a busy chat's messages share a few
+    // dates (the server's clock has seconds). Emptied when full.
+    var LOCAL_TEXTS_MAX = 512;
+    var localTexts = {};
+    var localTextCount = 0;
+    var DEFAULTS = {
+        message_type: "text",
+        body: "",
+        is_internal: true,
+        res_id: null,
+        author_id: null,
+        subject: "",
+        date: null,
+        status: 0
+    };
+    var DEFAULT_KEYS = _.keys(DEFAULTS);
 
     function zoneOf(name) {
         if (!_.has(zones, name))
@@ -39,15 +55,30 @@ function (_, moment, App_Base_Record) {
     return App_Base_Record.extend({
         TAG: "Chat_Message_Model",
         path: "/peers/message",
-        defaults: {
-            message_type: "text",
-            body: "",
-            is_internal: true,
-            res_id: null,
-            author_id: null,
-            subject: "",
-            date: null,
-            status: 0
+        defaults: DEFAULTS,
+
+        // What the model base does at creation, without the first set's clones, equality
+        // checks and change events, which nobody can hear yet: a busy chat makes
+        // hundreds of these a minute. Parsing or validating options take the base's way.
+        constructor: function (attributes, options) {
+            if (options && (options.parse || options.validate))
+                return App_Base_Record.apply(this, arguments);
+            var current = Object.assign({}, attributes);
+            for (var i = 0; i < DEFAULT_KEYS.length; ++i) {
+                var key = DEFAULT_KEYS[i];
+                if (current[key] === undefined)
+                    current[key] = DEFAULTS[key];
+            }
+            if (current.date && !this.isLocalDate(current.date))
+                current.date = this.localDate(current.date, options);
+            this.cid = _.uniqueId(this.cidPrefix);
+            if (options && options.collection)
+                this.collection = options.collection;
+            this.attributes = current;
+            this.id = current[this.idAttribute];
+            this._previousAttributes = {};
+            this.changed = {};
+            this.initialize.apply(this, arguments);
         },
 
         initialize: function (attributes, options) {
@@ -87,6 +118,9 @@ function (_, moment, App_Base_Record) {
             var supplier = appmodel && appmodel.peers && appmodel.peers.getSupplier();
             var name = supplier && supplier.get("tz");
             var zone = name ? zoneOf(name) : null;
+            var key = typeof utcText === "string" && utcText.length <= 40 ? (name || "") + "|" + moment.locale() + "|" + utcText : null;
+            if (key !== null && _.has(localTexts, key))
+                return localTexts[key];
             var at = typeof utcText === "string" ? parseUtc(utcText) : NaN;
             if (isNaN(at)) {
                 var date = moment.utc(utcText);
@@ -95,8 +129,17 @@ function (_, moment, App_Base_Record) {
             // The zone's offset counts minutes west of UTC.
             var local = new Date(zone ? at - zone.utcOffset(at) * 60000 : at);
             var hour = local.getUTCHours(), minute = local.getUTCMinutes();
-            return pad(local.getUTCFullYear(), 4) + "-" + pad(local.getUTCMonth() + 1, 2) + "-" + pad(local.getUTCDate(), 2)
+            var text = pad(local.getUTCFullYear(), 4) + "-" + pad(local.getUTCMonth() + 1, 2) + "-" + pad(local.getUTCDate(), 2)
                 + " " + pad(hour, 2) + ":" + pad(minute, 2) + " " + moment.localeData().meridiem(hour, minute, false);
+            if (key === null)
+                return text;
+            if (localTextCount >= LOCAL_TEXTS_MAX) {
+                localTexts = {};
+                localTextCount = 0;
+            }
+            localTexts[key] = text;
+            ++localTextCount;
+            return text;
         }
     }, {
         SENDED: 0,

@@ -17,10 +17,17 @@ function (_, Room_Base_View, Chat_Messages_View) {
             // no per-message view objects.
             this.items = {};
             this.listed = {};
-            // Received messages of this chat not yet sent back as viewed, by cid.
+            // Received messages of this chat that the server has not yet echoed as
+            // viewed, by cid, and those of them not handed back since the last join or
+            // render. A hand-back can be lost (a dropped packet, a reconnect): the record
+            // then stays pending and goes back again after the next join or render.
             this.pending = {};
-            this.listenTo(this.peer().messages, "add", this.onAddMessage);
-            this.listenTo(this.peer().messages, "change:status", this.onChangeStatus);
+            this.unsent = {};
+            var peer = this.peer();
+            this.listenTo(peer.messages, "add", this.onAddMessage);
+            this.listenTo(peer.messages, "change:status", this.onChangeStatus);
+            if (peer.connection && peer.connection.socket.joins)
+                this.listenTo(peer.connection.socket.joins, "authorised", this.sendPendingAgain);
         },
 
         peer: function () {
@@ -34,6 +41,7 @@ function (_, Room_Base_View, Chat_Messages_View) {
         render: function (slot) {
             if (this.createItem(slot))
                 this.el.visible = this.peer().get("select") === true;
+            this.sendPendingAgain();
             return this;
         },
 
@@ -42,9 +50,14 @@ function (_, Room_Base_View, Chat_Messages_View) {
             return message.get("is_internal") === this.model.get("is_internal");
         },
 
-        // Lists a message of this chat once. Its item view is made when the list creates
-        // the row's delegate (itemViewFor).
+        // Lists a message of this chat once, at the end. Its item view is made when the
+        // list creates the row's delegate (itemViewFor).
         onAddMessage: function (message) {
+            return this.listAt(message, -1);
+        },
+
+        // Lists a message of this chat once, as row `index` (-1: at the end).
+        listAt: function (message, index) {
             if (!this.el || !this.matches(message) || this.listed[message.cid])
                 return false;
             this.onChangeStatus(message);
@@ -54,12 +67,27 @@ function (_, Room_Base_View, Chat_Messages_View) {
                 return false;
             }
             this.listed[message.cid] = true;
-            this.el.chat_message_collection.append({
+            var row = {
                 id: String(message.id),
                 subject: String(message.get("subject") || ""),
                 body: String(message.get("body") || "")
-            });
+            };
+            var rows = this.el.chat_message_collection;
+            if (index < 0 || index >= rows.count)
+                rows.append(row);
+            else
+                rows.insert(index, row);
             return true;
+        },
+
+        // The row of message `id` from row `from` on, or -1.
+        rowOf: function (id, from) {
+            var rows = this.el.chat_message_collection;
+            for (var i = from; i < rows.count; ++i) {
+                if (rows.get(i).id === id)
+                    return i;
+            }
+            return -1;
         },
 
         // The item view of a listed message, made for the delegate that shows it.
@@ -131,22 +159,39 @@ function (_, Room_Base_View, Chat_Messages_View) {
         },
 
         onChangeStatus: function (message) {
-            if (this.matches(message) && this.wantsAcknowledgement(message))
-                this.pending[message.cid] = message;
+            var cid = message.cid;
+            if (this.matches(message) && this.wantsAcknowledgement(message)) {
+                if (!this.pending[cid])
+                    this.pending[cid] = this.unsent[cid] = message;
+            } else if (this.pending[cid]) {
+                delete this.pending[cid];
+                delete this.unsent[cid];
+            }
         },
 
-        // Hands each received record back once, unchanged: the server marks it viewed.
-        // Only what arrived since the last time is looked at, so a busy chat does not
-        // go through its whole history on every message.
+        // Hands each received record back, unchanged: the server marks it viewed. Only
+        // what was not handed back since the last join or render is looked at, so a busy
+        // chat does not go through its whole history on every message.
         acknowledge: function () {
             var peer = this.peer();
-            var pending = _.values(this.pending);
-            this.pending = {};
-            _.each(pending, function (message) {
+            var unsent = _.values(this.unsent);
+            this.unsent = {};
+            _.each(unsent, function (message) {
                 if (this.wantsAcknowledgement(message))
                     peer.send(message);
             }, this);
         },
+
+        // After a (re)join or a render: every record still waiting for its viewed echo is
+        // handed back again, now when the chat is open or with the next acknowledgement.
+        sendPendingAgain: function () {
+            this.unsent = _.clone(this.pending);
+            if (this.el)
+                this.onUpdateMessage();
+        },
+
+        // The subclass acknowledges here when its chat is open.
+        onUpdateMessage: function () {},
 
         destroy: function () {
             this.stopListening();
@@ -154,6 +199,7 @@ function (_, Room_Base_View, Chat_Messages_View) {
             this.items = {};
             this.listed = {};
             this.pending = {};
+            this.unsent = {};
             // The chat item goes with the panel.
             this.el = null;
         }

@@ -33,6 +33,27 @@ Item {
             view.releaseItemView(id, el);
     }
 
+    // The whole of a long message, in pieces that the reader lays out as they scroll
+    // into sight (one long text laid out at once would stall the interface).
+    readonly property int readerPieceLength: 2000
+    property alias reader: reader
+
+    function read(text) {
+        var pieces = [];
+        var at = 0;
+        while (at < text.length) {
+            var end = Math.min(text.length, at + readerPieceLength);
+            // A surrogate pair stays whole.
+            var code = text.charCodeAt(end - 1);
+            if (end < text.length && code >= 0xD800 && code <= 0xDBFF)
+                --end;
+            pieces.push(text.slice(at, end));
+            at = end;
+        }
+        reader.pieces = pieces;
+        reader.visible = true;
+    }
+
     ListModel { id: chat_message_collection }
 
     Text {
@@ -85,9 +106,82 @@ Item {
         delegate: Chat_Message_Text {
             anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
         }
-        onCountChanged: {
-            positionViewAtEnd();
+        // Once per turn of the event loop, however many rows came in it: each positioning
+        // lays the list out and makes rows, which a burst of messages would pay per row.
+        onCountChanged: toNewestSoon()
+        // A row that grows once its text is laid out (a long message) stays in view to
+        // its end, unless the user has scrolled away from the end.
+        property bool following: true
+        onMovementEnded: following = atYEnd
+        onContentHeightChanged: if (following) toNewestSoon()
+        function toNewestSoon() {
+            if (!toNewestTimer.running)
+                toNewestTimer.start();
+        }
+        // The current row first: making a row current scrolls to its top, which for a
+        // row taller than the list would hide its end.
+        function toNewest() {
+            following = true;
             currentIndex = count - 1;
+            positionViewAtEnd();
+        }
+        Timer {
+            id: toNewestTimer
+            interval: 0
+            onTriggered: messages.toNewest()
+        }
+    }
+
+    // The reader of a long message, over the list until it is closed.
+    Rectangle {
+        id: reader
+        z: 3
+        visible: false
+        anchors.fill: messages
+        color: "#111b21"
+        radius: 10
+        property var pieces: []
+        property alias closeButton: closeReader
+        property alias pages: readerPages
+        onVisibleChanged: if (!visible) pieces = []
+
+        ListView {
+            id: readerPages
+            anchors.fill: reader
+            anchors.margins: 8
+            anchors.topMargin: 28
+            clip: true
+            model: reader.pieces.length
+            boundsBehavior: Flickable.StopAtBounds
+            delegate: Text {
+                required property int index
+                width: readerPages.width
+                text: reader.pieces[index] || ""
+                color: "#e7e7e7"
+                font.family: "Verdana"
+                font.pixelSize: 12
+                wrapMode: Text.Wrap
+                textFormat: Text.PlainText
+            }
+        }
+
+        Text {
+            id: closeReader
+            width: 24
+            height: 24
+            anchors.top: reader.top
+            anchors.right: reader.right
+            anchors.margins: 2
+            text: "\uf00d"
+            color: "#ffffff"
+            font.family: FontAwesome.fontFamily
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+            textFormat: Text.PlainText
+            MouseArea {
+                anchors.fill: closeReader
+                onClicked: reader.visible = false
+            }
         }
     }
 

@@ -2,7 +2,9 @@ import QtQuick 2.15
 import FontAwesome 1.0
 
 // One text message of a chat. Author, text and date are other people's words: shown as
-// they are, never as markup.
+// they are, never as markup. The message view sets `mine`, `checks` and the date once;
+// the rest follows by binding. A long text shows its beginning, with a way to read it all
+// (laying out a whole long text at once would stall the interface).
 Item {
     id: chat_message_text
     width: 300
@@ -14,15 +16,23 @@ Item {
     property alias status: status
     property alias background: background
     property alias message: bodyText
-    // Where the message view puts the item: right of the centre for the user's own.
-    property real offset: 0
+    property alias readAll: readAll
+    // The user wrote it: right of the centre, in green, with checks.
+    property bool mine: false
+    // The checks of the user's own message: 0 none, 1 received (grey), 2 viewed (blue).
+    property int checks: 0
+    // Where the item sits: right of the centre for the user's own.
+    property real offset: mine ? 15 : -15
+    // Characters of the text shown in the row; the rest is read in the chat's reader.
+    readonly property int shownLength: 2000
+    readonly property bool cut: chat_message_text.model.body.length > shownLength
 
     anchors.horizontalCenterOffset: offset
 
     Rectangle {
         id: background
         anchors.fill: parent
-        color: "#1f2c33"
+        color: chat_message_text.mine ? "#015c4b" : "#1f2c33"
         radius: 10
         opacity: 0.7
     }
@@ -51,12 +61,32 @@ Item {
         anchors.leftMargin: 5
         anchors.right: parent.right
         anchors.rightMargin: 5
-        text: chat_message_text.model.body
+        text: chat_message_text.cut ? chat_message_text.model.body.slice(0, chat_message_text.shownLength) + "\u2026"
+                                    : chat_message_text.model.body
         color: "#e7e7e7"
         font.family: "Verdana"
         font.pixelSize: 12
         wrapMode: Text.Wrap
         textFormat: Text.PlainText
+    }
+
+    // Opens the whole text in the chat's reader.
+    Text {
+        id: readAll
+        visible: chat_message_text.cut
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 5
+        anchors.left: parent.left
+        anchors.leftMargin: 5
+        text: qsTrId("chat.core.readall")
+        color: "#53bdeb"
+        font.pointSize: 10
+        font.underline: true
+        textFormat: Text.PlainText
+        MouseArea {
+            anchors.fill: readAll
+            onClicked: if (chat_message_text.core) chat_message_text.core.read(chat_message_text.model.body)
+        }
     }
 
     Text {
@@ -82,24 +112,25 @@ Item {
         anchors.bottomMargin: 5
         anchors.right: parent.right
         anchors.rightMargin: 5
+        visible: chat_message_text.mine && chat_message_text.checks > 0
         property alias icon1: icon1
         property alias icon2: icon2
         Text {
             id: icon1
             text: "\uf00c"
-            color: "#b7b7b7"
+            color: chat_message_text.checks === 2 ? "#53bdeb" : "#929292"
             font.family: FontAwesome.fontFamily
             font.pointSize: 10
-            visible: false
+            visible: chat_message_text.checks > 0
             textFormat: Text.PlainText
         }
         Text {
             id: icon2
             text: "\uf00c"
-            color: "#b7b7b7"
+            color: chat_message_text.checks === 2 ? "#53bdeb" : "#929292"
             font.family: FontAwesome.fontFamily
             font.pointSize: 10
-            visible: false
+            visible: chat_message_text.checks > 0
             textFormat: Text.PlainText
         }
     }

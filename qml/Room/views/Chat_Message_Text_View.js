@@ -20,32 +20,23 @@ define(["underscore", "backbone"], function (_, Backbone) {
             return !!own && String(this.model.get("author_id")) === String(own.id);
         },
 
+        // The item binds its colours, place and checks to what is set here.
         render: function () {
             var el = this.el;
             if (!el)
                 return this;
             el.date.text = String(this.model.get("date") || "");
-            if (this.mine()) {
-                el.background.color = "#015c4b";
-                el.offset = 15;
-            } else {
-                el.status.visible = false;
-                el.background.color = "#1f2c33";
-                el.offset = -15;
-            }
+            el.mine = this.mine();
             this.onChangeStatus();
             return this;
         },
 
         onChangeStatus: function () {
             var el = this.el;
-            if (!el || !this.mine())
+            if (!el)
                 return;
             var status = Number(this.model.get("status"));
-            var shown = status === RECEIVED || status === VIEWED;
-            el.status.visible = shown;
-            el.status.icon1.visible = el.status.icon2.visible = shown;
-            el.status.icon1.color = el.status.icon2.color = status === VIEWED ? "#53bdeb" : "#929292";
+            el.checks = !el.mine ? 0 : status === VIEWED ? VIEWED : status === RECEIVED ? RECEIVED : 0;
         },
 
         // Called by the delegate that goes away.

@@ -25,8 +25,9 @@ define(["underscore", "Room/views/Chat_Core_View"], function (_, Chat_Core_View)
             return this;
         },
 
-        // What the history brings is listed as it is added; what the collection held
-        // before this chat existed is listed once the history is in. The history only
+        // The history comes first, in its own order (oldest first), then what the
+        // collection held before and what arrived meanwhile, each message once: what is
+        // listed while the history loads moves below it when it comes. The history only
         // adds and merges: nothing already received is dropped.
         loadHistory: function () {
             var self = this;
@@ -35,14 +36,40 @@ define(["underscore", "Room/views/Chat_Core_View"], function (_, Chat_Core_View)
                 appmodel: this.appmodel,
                 remove: false,
                 merge: true,
-                success: function () {
-                    if (self.el)
-                        self.listPresent();
+                success: function (collection, response) {
+                    self.listHistory(_.isArray(response) ? response : []);
                 },
                 error: function (collection, response) {
                     console.log(self.TAG + ".loadHistory: history of " + self.peer().id + " unavailable (" + (response && response.status) + ")");
+                    self.listHistory([]);
                 }
             });
+        },
+
+        listHistory: function (records) {
+            if (!this.el)
+                return;
+            var messages = this.peer().messages;
+            var rows = this.el.chat_message_collection;
+            var at = 0; // rows above are the history, in order
+            _.each(records, function (record) {
+                var message = _.isObject(record) ? messages.get(record.id) : null;
+                if (!message || !this.matches(message))
+                    return;
+                if (!this.listed[message.cid]) {
+                    if (this.listAt(message, at))
+                        ++at;
+                    return;
+                }
+                var from = this.rowOf(String(message.id), at);
+                if (from < 0)
+                    return; // listed above already: the history named it twice
+                if (from > at)
+                    rows.move(from, at, 1);
+                ++at;
+            }, this);
+            this.listPresent();
+            this.onUpdateMessage();
         },
 
         // What the peer wrote to the user, received and not viewed yet.

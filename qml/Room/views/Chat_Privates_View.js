@@ -31,9 +31,17 @@ function (_, Room_Base_View, Chat_Base_Collection, Chat_Private_View) {
             return this;
         },
 
+        // A peer that comes back is a new record (the Room reloads a peer that left): its
+        // chat follows the new record, whose collection receives its messages, and the
+        // history is read again for it.
         add: function (peer) {
-            if (!this.el || this.privates.get(peer.id))
+            if (!this.el)
                 return;
+            var chat = this.privates.get(peer.id);
+            if (chat && chat.peer === peer)
+                return;
+            if (chat)
+                this.retire(chat);
             this.el.empty.visible = false;
             this.privates.add({ id: peer.id, is_internal: true }, { peer: peer, appmodel: this.appmodel });
         },
@@ -49,6 +57,19 @@ function (_, Room_Base_View, Chat_Base_Collection, Chat_Private_View) {
             var view = this.items[peer.id];
             if (view)
                 view.hide();
+        },
+
+        // The chat of a record that is gone, with its item.
+        retire: function (chat) {
+            var view = this.items[chat.id];
+            delete this.items[chat.id];
+            if (view) {
+                var item = view.el;
+                view.destroy();
+                if (item)
+                    item.destroy();
+            }
+            this.privates.remove(chat);
         },
 
         onRemove: function () {

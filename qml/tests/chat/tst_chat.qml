@@ -502,6 +502,100 @@ TestCase {
         compare(sentOne.payload.data.res_id, viewer.id);
     }
 
+    function bodiesOf(chat) {
+        var rows = chat.el.chat_message_collection, bodies = [];
+        for (var i = 0; i < rows.count; ++i)
+            bodies.push(rows.get(i).body);
+        return bodies;
+    }
+
+    // Opens the peer's private chat, which hands back what the peer wrote, and waits for
+    // the server's viewed echoes: later tests read the history without unread messages.
+    function viewPrivately(chats, peer, bodies) {
+        chats.show();
+        peer.set("select", true);
+        chats.el.chat_header.currentIndex = 2;
+        tryVerify(function () {
+            return bodies.every(function (body) {
+                var message = peer.messages.findWhere({ body: body });
+                return message && message.get("status") === 2;
+            });
+        }, 5000, "viewed at the server");
+    }
+
+    // What the collection held before the chat opened comes after the history it belongs
+    // to: the fetched history first, then the rest, each message once.
+    function test_private_history_comes_before_what_was_held() {
+        var marker = "order " + Date.now();
+        viewerSend(7, { body: marker + " a", is_internal: true });
+        viewerSend(7, { body: marker + " b", is_internal: true });
+        tryVerify(function () { return viewerGot(function (m) { return m.body === marker + " b"; }).length > 0; }, 5000);
+        var appmodel = signedIn();
+        var peer = withViewer(appmodel);
+        peer.messages.reset();
+        // Held before the chat exists: one the server also keeps, one only the socket brought.
+        viewerSend(7, { body: marker + " c", is_internal: true });
+        tryVerify(function () { return peer.messages.findWhere({ body: marker + " c" }); }, 5000, "c is held");
+        deliver(peer, record(990001, 41, 7, true, 1, marker + " d"));
+        var chats = openChats(appmodel);
+        var chat = privateChat(chats, viewer.id);
+        tryVerify(function () { return bodiesOf(chat).indexOf(marker + " a") !== -1; }, 5000, "the history is listed");
+        var mine = bodiesOf(chat).filter(function (b) { return b.indexOf(marker) === 0; }); console.warn("MINE " + JSON.stringify(bodiesOf(chat)) + " held " + JSON.stringify(peer.messages.pluck("body")));
+        compare(mine, [marker + " a", marker + " b", marker + " c", marker + " d"], "history first, then what was held");
+        viewPrivately(chats, peer, [marker + " a", marker + " b", marker + " c"]);
+    }
+
+    // The Room reloads a peer that leaves: when it comes back, its private chat follows the
+    // new record, so what it writes is listed.
+    function test_a_returning_peer_keeps_a_live_private_chat() {
+        var appmodel = signedIn();
+        var first = withViewer(appmodel);
+        var chats = openChats(appmodel);
+        chats.show();
+        appmodel.peers.remove(first);
+        var again = withViewer(appmodel);
+        verify(again !== first, "a new record");
+        var chat = privateChat(chats, viewer.id);
+        verify(chat.model.peer === again, "the chat follows the new record");
+        compare(chats.privates.privates.length, appmodel.peers.length, "one chat per peer");
+        var body = "back " + Date.now();
+        viewerSend(7, { body: body, is_internal: true });
+        tryVerify(function () { return bodiesOf(privateChat(chats, viewer.id)).indexOf(body) !== -1; }, 5000,
+                  "the returning peer's message is listed");
+        viewPrivately(chats, again, [body]);
+        verify(privateChat(chats, viewer.id).el.visible, "and shows when the peer is chosen");
+    }
+
+    // A hand-back that never gets its viewed echo (lost with a dropped connection) goes
+    // back again after the namespace is joined again; a viewed record does not.
+    function test_acknowledgement_sent_again_after_a_rejoin() {
+        var appmodel = signedIn();
+        var own = appmodel.peers.getSupplier();
+        withViewer(appmodel);
+        var chats = openChats(appmodel);
+        chats.show();
+        chats.el.chat_header.currentIndex = 1;
+        test.sent = [];
+        deliver(own, [record(6301, 41, 41, false, 1), record(6302, 41, 41, false, 1)]);
+        var handedBack = function (id) {
+            return sentMessages("/7").filter(function (m) { return m.data.data.id === id; }).length;
+        };
+        compare(handedBack(6301), 1, "handed back once");
+        deliver(own, record(6302, 41, 41, false, 2));
+        var rejoin = function () {
+            http("DELETE", "/_sink/socket");
+            own.connection.socket.disconnect();
+            own.connection.socket.connect();
+            authorisedOn("/7");
+        };
+        rejoin();
+        compare(handedBack(6301), 2, "still received: handed back again after the join");
+        compare(handedBack(6302), 1, "viewed: not again");
+        deliver(own, record(6301, 41, 41, false, 2));
+        rejoin();
+        compare(handedBack(6301), 2, "viewed at last: not again");
+    }
+
     // Other people's words are text: markup is shown as typed and fetches nothing.
     function test_untrusted_text_is_plain_and_fetches_nothing_data() {
         var longText = "";
@@ -511,7 +605,7 @@ TestCase {
             { tag: "markup", body: "<img src=\"" + silentUrl + "/x\"> <b>bold</b> <a href=\"" + silentUrl + "/y\">link</a>" },
             { tag: "right to left", body: "\u05e9\u05dc\u05d5\u05dd \u0645\u0631\u062d\u0628\u0627" },
             { tag: "emoji", body: "\ud83d\ude00\ud83c\udf89\u2764\ufe0f" },
-            { tag: "100 000 characters", body: longText }
+            { tag: "100 000 characters", body: longText, cut: true }
         ];
     }
 
@@ -526,13 +620,32 @@ TestCase {
         viewerSend(41, { body: data.body, is_internal: false, subject: "<i>" + data.tag + "</i>" });
         tryCompare(chat.el.chat_message_collection, "count", 1, 5000);
         var el = boundDelegate(chat, Number(chat.el.chat_message_collection.get(0).id));
-        compare(el.message.text, data.body, "shown as it came");
         compare(el.message.textFormat, Text.PlainText);
         // A long text is laid out after the item is made; wait for its height.
         tryVerify(function () { return el.height >= 55; }, 5000, "the message has its height");
         waitForRendering(chat.el);
         wait(200);
         compare(silentServer.received, "", "nothing fetched");
+        if (data.cut) {
+            // Its beginning in the row, all of it in the reader, in pieces.
+            compare(el.message.text, data.body.slice(0, el.shownLength) + "\u2026", "the beginning");
+            var reader = chat.el.reader;
+            verify(!reader.visible);
+            verify(el.readAll.visible, "with a way to read it all");
+            var list = chat.el.messages;
+            tryVerify(function () {
+                var at = el.readAll.mapToItem(list, 0, 0);
+                return at.y >= 0 && at.y + el.readAll.height <= list.height;
+            }, 5000, "the link is in sight");
+            mouseClick(el.readAll);
+            verify(reader.visible, "the reader opens");
+            compare(reader.pieces.join(""), data.body, "all of it");
+            verify(reader.pieces.every(function (p) { return p.length <= chat.el.readerPieceLength; }));
+            mouseClick(reader.closeButton);
+            verify(!reader.visible, "and closes");
+        } else {
+            compare(el.message.text, data.body, "shown as it came");
+        }
     }
 
     function test_malformed_messages_are_dropped_with_one_line_each_data() {
