@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtTest 1.15
 import "qrc:/window.js" as DOM
+import "../common/mediafiles.js" as MediaFiles
 
 // The form system: every field type built from its description and writing into the record
 // it edits, and the file field's uploads checked at the reference server (whose upload
@@ -100,20 +101,16 @@ TestCase {
         return request("GET", "/attachment?name=image&res_model=res.partner&res_id=" + peerId);
     }
 
-    // A local file of `size` bytes that starts like a PNG picture.
+    // A real PNG file of `size` bytes (a 1×1 picture with padding), which the server accepts.
     function pngFile(size) {
-        var bytes = new Uint8Array(size);
-        var magic = [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a];
-        for (var i = 0; i < size; ++i)
-            bytes[i] = i < magic.length ? magic[i] : (i * 7) & 0xff;
-        var stored = new DOM.File().write(bytes.buffer, "");
+        var stored = new DOM.File().write(MediaFiles.png(size), "");
         verify(stored.exists, "test file written");
         return stored.path;
     }
 
     // A real picture: the swatch, stored as a PNG file.
     function pictureFile() {
-        var path = pngFile(16);
+        var path = pngFile(MediaFiles.pngMinimum());
         grabImage(swatch).save(path);
         return path;
     }

@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import SocketIO 1.0
 import "qrc:/window.js" as DOM
 import "qrc:/config_inc.js" as Config
+import "../../common/mediafiles.js" as MediaFiles
 
 // What the main window gives the screens: the host bridge (settings in memory), the
 // analytics and socket items, the page stack, and the root view over the reference server.
@@ -122,12 +123,17 @@ Item {
         var bytes = new Uint8Array(size);
         for (var i = 0; i < size; ++i)
             bytes[i] = i < head.length ? head[i] : (i * 7) & 0xff;
-        var stored = new DOM.File().write(bytes.buffer, "");
+        return writtenFile(bytes.buffer);
+    }
+
+    // Real files of `size` bytes, which the server's media checks accept.
+    function pngFile(size) { return writtenFile(MediaFiles.png(size)); }
+    function mp4File(size) { return writtenFile(MediaFiles.mp4(size)); }
+
+    function writtenFile(buffer) {
+        var stored = new DOM.File().write(buffer, "");
         return stored.path;
     }
 
-    readonly property var pngHead: [0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]
-    // An MP4 file starts with its "ftyp" box.
-    readonly property var mp4Head: [0, 0, 0, 0x18, 0x66, 0x74, 0x79, 0x70, 0x69, 0x73, 0x6f, 0x6d]
     readonly property var pdfHead: [0x25, 0x50, 0x44, 0x46, 0x2d, 0x31, 0x2e, 0x34]
 }

@@ -118,7 +118,7 @@ TestCase {
         fileView.on("progress", function (v, sent, total) { progress.push(sent / total); });
         fileView.on("uploaded", function () { outcome.uploaded++; });
         fileView.on("uploadFailed", function () { outcome.failed++; });
-        var clip = harness.localFile(harness.mp4Head, 300000);
+        var clip = harness.mp4File(300000);
         fileView.change(clip);
         tryCompare(outcome, "uploaded", 1, 15000);
         compare(fileView.el.progress, 1, "progress reaches 100 %");
@@ -143,11 +143,11 @@ TestCase {
         compare(played.item.attachment.get("mimetype"), "video/mp4");
         compare(new DOM.File().read(String(played.item.source).replace(/^file:(\/\/)?/, "")).size, 300000);
 
-        var vanished = harness.localFile(harness.pngHead, 100);
+        var vanished = harness.pngFile(100);
         var refused = [
             { what: "an empty file", path: harness.localFile([], 0), reason: "the file is empty" },
             { what: "a document", path: harness.localFile(harness.pdfHead, 2000), reason: "the file is not a picture or a video" },
-            { what: "a file over the limit", path: harness.localFile(harness.mp4Head, 1200000), reason: "the file is larger than the server accepts (1000000 bytes)" }
+            { what: "a file over the limit", path: harness.mp4File(1200000), reason: "the file is larger than the server accepts (1000000 bytes)" }
         ];
         refused.forEach(function (attempt, index) {
             fileView.change(attempt.path);

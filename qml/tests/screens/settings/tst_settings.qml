@@ -140,11 +140,11 @@ TestCase {
         file.on("uploaded", function () { outcome.uploaded++; });
         file.on("uploadFailed", function () { outcome.failed++; });
 
-        file.change(harness.localFile(harness.mp4Head, 5000));
+        file.change(harness.mp4File(5000));
         tryCompare(outcome, "failed", 1, 10000, "a video is no channel picture");
         compare(module.page.message, module.page.data_i18n["settings.index.picture.refused"] + ": the file is not a picture");
 
-        file.change(harness.localFile(harness.pngHead, 5000));
+        file.change(harness.pngFile(5000));
         tryCompare(outcome, "uploaded", 1, 10000);
         compare(module.page.message, "");
         var stored = serverGet("/attachment?name=image&res_model=res.partner&res_id=" + peer.id).body;
