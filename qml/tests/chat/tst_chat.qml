@@ -125,12 +125,13 @@ TestCase {
         return { status: xhr.status, body: parsed };
     }
 
-    // The server has taken the streamer's authorisation of namespace `nsp`.
+    // The server has taken the streamer's authorisation of namespace `nsp`. After a test
+    // that dropped the connection this waits for the reconnection too (5 s and more).
     function authorisedOn(nsp) {
         tryVerify(function () {
             var entries = http("GET", "/_sink/socket?event=setAuthSocket").body || [];
             return entries.some(function (e) { return e.nsp === nsp && e.user === 7 && e.sid_valid; });
-        }, 5000, "the streamer is authorised on " + nsp);
+        }, 30000, "the streamer is authorised on " + nsp);
     }
 
     function viewerJoin(id) {
