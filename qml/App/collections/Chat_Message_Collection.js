@@ -31,7 +31,15 @@ function (_, App_Base_Collection, Chat_Message_Model) {
                     console.warn(this.TAG + ".receive: " + refused + ", dropped");
                 return !refused;
             }, this);
-            return kept.length ? this.addMessages(kept) : [];
+            if (!kept.length)
+                return [];
+            // The records this collection did not hold yet are news: the chats announce them.
+            var fresh = _.filter(kept, function (record) { return !this.get(record.id); }, this);
+            var added = this.addMessages(kept);
+            var received = _.compact(_.map(fresh, function (record) { return this.get(record.id); }, this));
+            if (received.length)
+                this.trigger("received", received, this);
+            return added;
         },
 
         // Why `record` is not a message of this peer's chats, or "".

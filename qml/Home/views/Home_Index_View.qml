@@ -4,11 +4,14 @@ import QtGraphicalEffects 1.15
 import FontAwesome 1.0
 import Dialog 1.0
 import ProgressBar 1.0
+import Access 1.0
 
 // The home page: header with the menu and the search box, the channel grid, the list
 // strip at the bottom and the side drawer.
 Page {
     id: home_index_view
+    Accessible.role: Accessible.Pane
+    Accessible.name: qsTrId("home.index.screen")
     property var view: null
     property alias dialog: dialog
     property alias picture: drawerPicture
@@ -52,6 +55,10 @@ Page {
                 anchors.margins: -8
                 onClicked: drawer.open()
             }
+            FocusButton {
+                name: qsTrId("home.index.menu")
+                onActivated: drawer.open()
+            }
         }
 
         Item {
@@ -90,6 +97,12 @@ Page {
         width: home_index_view.width * 0.8
         height: home_index_view.height
         exit: Transition { SmoothedAnimation { velocity: -1 } }
+        // Opened from the keyboard, the drawer takes it (Tab walks its entries, Escape
+        // closes it); closed, the home page has it back while the home is on top.
+        focus: true
+        Accessible.role: Accessible.Pane
+        Accessible.name: qsTrId("home.index.drawer")
+        onClosed: if (home_index_view.StackView.status === StackView.Active) home_index_view.forceActiveFocus()
 
         Item {
             id: drawerTop
@@ -189,13 +202,20 @@ Page {
                             font.family: "Verdana"
                             font.pixelSize: 12
                         }
+                        function act() {
+                            drawer.close();
+                            if (home_index_view.view)
+                                home_index_view.view[entry.modelData.action]();
+                        }
                         MouseArea {
                             anchors.fill: parent
-                            onClicked: {
-                                drawer.close();
-                                if (home_index_view.view)
-                                    home_index_view.view[entry.modelData.action]();
-                            }
+                            onClicked: entry.act()
+                        }
+                        FocusButton {
+                            objectName: "drawer-" + entry.modelData.action
+                            name: entry.modelData.label
+                            arrowKeys: true
+                            onActivated: entry.act()
                         }
                     }
                 }

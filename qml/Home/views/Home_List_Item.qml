@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import FontAwesome 1.0
+import Access 1.0
 
 // One peer of the list strip.
 Rectangle {
@@ -10,6 +11,23 @@ Rectangle {
     required property var model
     property string picture: ""
     property alias status: dot.color
+    property string name: ""
+    // The peer's presence word ("stream", "online", ...), said with the name.
+    property string presence: ""
+    readonly property var presenceNames: ({
+        "stream": qsTrId("home.search.field.label.stream"),
+        "online": qsTrId("home.search.field.label.online"),
+        "private": qsTrId("home.search.field.label.private"),
+        "censure": qsTrId("home.search.field.label.censure"),
+        "offline": qsTrId("home.search.field.label.offline")
+    })
+
+    Accessible.role: Accessible.ListItem
+    Accessible.name: home_list_item.presenceNames[home_list_item.presence]
+                     ? home_list_item.name + ", " + home_list_item.presenceNames[home_list_item.presence]
+                     : home_list_item.name
+    Accessible.focusable: true
+    Accessible.onPressAction: if (home_list_item.view) home_list_item.view.select()
 
     Component.onCompleted: {
         view = strip ? strip.getItemView(home_list_item.model.id) : null;
@@ -60,5 +78,10 @@ Rectangle {
     MouseArea {
         anchors.fill: parent
         onClicked: if (home_list_item.view) home_list_item.view.select()
+    }
+
+    FocusFrame {
+        spacing: -3
+        shown: home_list_item.ListView.isCurrentItem && home_list_item.ListView.view.activeFocus
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import FontAwesome 1.0
+import Access 1.0
 
 // One tile of the home grid. It binds itself to the script view registered for its row's
 // id when it completes, and lets go of it when the grid drops it.
@@ -14,6 +15,23 @@ Item {
     property string picture: ""
     property bool placeholder: false
     property alias status: dot.color
+    // The peer's presence word ("stream", "online", ...), said with the name.
+    property string presence: ""
+    readonly property var presenceNames: ({
+        "stream": qsTrId("home.search.field.label.stream"),
+        "online": qsTrId("home.search.field.label.online"),
+        "private": qsTrId("home.search.field.label.private"),
+        "censure": qsTrId("home.search.field.label.censure"),
+        "offline": qsTrId("home.search.field.label.offline")
+    })
+
+    // Read as the channel's name and status; the grid moves the focus with the arrows.
+    Accessible.role: Accessible.ListItem
+    Accessible.name: home_shelf_item.presenceNames[home_shelf_item.presence]
+                     ? home_shelf_item.name.trim() + ", " + home_shelf_item.presenceNames[home_shelf_item.presence]
+                     : home_shelf_item.name.trim()
+    Accessible.focusable: true
+    Accessible.onPressAction: if (home_shelf_item.view) home_shelf_item.view.select(true)
 
     Component.onCompleted: {
         view = shelf ? shelf.getItemView(home_shelf_item.model.id) : null;
@@ -124,5 +142,10 @@ Item {
     MouseArea {
         anchors.fill: parent
         onClicked: if (home_shelf_item.view) home_shelf_item.view.select(true)
+    }
+
+    FocusFrame {
+        spacing: -3
+        shown: home_shelf_item.GridView.isCurrentItem && home_shelf_item.GridView.view.activeFocus
     }
 }

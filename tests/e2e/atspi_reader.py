@@ -1,0 +1,207 @@
+"""Reads the running program the way a screen reader does: through the accessibility bus
+(AT-SPI, python3-pyatspi). The program is started with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+inside the test's own D-Bus session, which activates the accessibility bus and its
+registry; this module talks to that same bus.
+
+Also the keyboard: key presses with xdotool into the program's window, no clicks."""
+import os
+import subprocess
+import time
+
+try:
+    import gi
+except ImportError:  # an interpreter of its own (pyenv) beside the system one
+    import sys
+    sys.path.append("/usr/lib/python3/dist-packages")
+    import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, GLib  # noqa: E402
+
+# Qt asks for the accessibility bus on the session bus; so does this reader.
+ENV = {"QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1", "QT_ACCESSIBILITY": "1", "NO_AT_BRIDGE": "0"}
+
+# The roles the checks read; every one of them must carry a name.
+NAMED_ROLES = {"push button", "page tab", "list item", "text", "entry", "password text",
+               "check box", "combo box", "slider", "toggle button"}
+
+
+def pump(seconds=0.0):
+    """Lets the bus deliver what it holds (events to the listeners below)."""
+    context = GLib.MainContext.default()
+    deadline = time.time() + seconds
+    while True:
+        while context.pending():
+            context.iteration(False)
+        if time.time() >= deadline:
+            return
+        time.sleep(0.02)
+
+
+def application(pid, timeout=30):
+    """The program's accessible application object, once it is on the bus."""
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        desktop = Atspi.get_desktop(0)
+        for i in range(desktop.get_child_count()):
+            app = desktop.get_child_at_index(i)
+            try:
+                if app is not None and app.get_process_id() == pid:
+                    return app
+            except GLib.Error:
+                continue
+        pump(0.2)
+    raise AssertionError("the program (pid %d) never appeared on the accessibility bus" % pid)
+
+
+class Node:
+    """One accessible object as read at one moment."""
+
+    def __init__(self, role, name, description, states, extents, depth, path):
+        self.role = role
+        self.name = name
+        self.description = description
+        self.states = states
+        self.extents = extents  # (x, y, w, h) in the window's coordinates
+        self.depth = depth
+        self.path = path
+
+    @property
+    def showing(self):
+        return "showing" in self.states and "visible" in self.states
+
+    def __repr__(self):
+        return "%s%s %r%s" % ("  " * self.depth, self.role, self.name,
+                              " [focused]" if "focused" in self.states else "")
+
+
+def read_tree(app, limit=2000):
+    """Every accessible object under the application, depth first, as Nodes."""
+    nodes = []
+
+    def walk(acc, depth, path):
+        if len(nodes) >= limit or acc is None:
+            return
+        try:
+            role = acc.get_role_name()
+            name = acc.get_name() or ""
+            description = acc.get_description() or ""
+            states = {Atspi.StateType(s).value_nick for s in acc.get_state_set().get_states()}
+            try:
+                box = acc.get_extents(Atspi.CoordType.WINDOW)
+                extents = (box.x, box.y, box.width, box.height)
+            except GLib.Error:
+                extents = (0, 0, 0, 0)
+            count = acc.get_child_count()
+        except GLib.Error:
+            return
+        nodes.append(Node(role, name, description, states, extents, depth, path))
+        for i in range(count):
+            try:
+                child = acc.get_child_at_index(i)
+            except GLib.Error:
+                continue
+            walk(child, depth + 1, path + "/" + role)
+
+    walk(app, 0, "")
+    return nodes
+
+
+def showing(nodes):
+    """The nodes on screen now."""
+    return [n for n in nodes if n.showing]
+
+
+def unnamed(nodes):
+    """The showing controls that a screen reader could not name."""
+    return [n for n in showing(nodes) if n.role in NAMED_ROLES and not n.name.strip()]
+
+
+def page_names(nodes):
+    """The names of the showing panes that say which screen this is."""
+    return [n.name for n in showing(nodes) if n.role == "panel" and n.name]
+
+
+def focused(nodes):
+    found = [n for n in nodes if "focused" in n.states]
+    return found[-1] if found else None
+
+
+def describe(nodes):
+    return "\n".join(repr(n) for n in showing(nodes))
+
+
+class NameEvents:
+    """Records the name changes the program raises on the bus (what a screen reader
+    speaks for a live notification)."""
+
+    def __init__(self, pid):
+        self.pid = pid
+        self.heard = []
+        self.listener = Atspi.EventListener.new(self.on_event)
+        self.listener.register("object:property-change:accessible-name")
+
+    def on_event(self, event):
+        try:
+            source = event.source
+            if source.get_process_id() != self.pid:
+                return
+            self.heard.append((source.get_role_name(), source.get_name() or ""))
+        except GLib.Error:
+            pass
+
+    def wait_for(self, test, timeout=20):
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            pump(0.1)
+            found = [h for h in self.heard if test(h)]
+            if found:
+                return found
+        raise AssertionError("no matching name change among %r" % self.heard[-20:])
+
+    def close(self):
+        self.listener.deregister("object:property-change:accessible-name")
+
+
+class Keyboard:
+    """Key presses into one window, as a user at the keyboard gives them."""
+
+    def __init__(self, window):
+        self.window = window
+
+    def press(self, *keys):
+        for key in keys:
+            # The window must hold the X focus: key events go to the focused window.
+            subprocess.run(["xdotool", "windowfocus", "--sync", self.window], check=False,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            subprocess.run(["xdotool", "key", "--clearmodifiers", "--window", self.window, key], check=True)
+            pump(0.05)
+
+    def type(self, text):
+        subprocess.run(["xdotool", "windowfocus", "--sync", self.window], check=False,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        subprocess.run(["xdotool", "type", "--delay", "20", text], check=True)
+
+
+def wait_screen(app, name, timeout=30, settle=lambda nodes: True):
+    """The tree once the screen `name` is the page on top and fully in the window: its
+    pane shows at the window's origin (no transition moving it) and `settle` holds."""
+    deadline = time.time() + timeout
+    nodes = []
+    while time.time() < deadline:
+        pump(0.1)
+        nodes = read_tree(app)
+        panes = [n for n in showing(nodes) if n.role == "panel" and n.name == name]
+        if panes and any(p.extents[0] == 0 and p.extents[1] == 0 for p in panes) and settle(nodes):
+            # Read again: the same picture twice in a row means nothing is moving.
+            again = read_tree(app)
+            if [(n.role, n.name, n.extents) for n in showing(again)] == [(n.role, n.name, n.extents) for n in showing(nodes)]:
+                return again
+    raise AssertionError("screen %r never settled; the tree:\n%s" % (name, describe(nodes)))
+
+
+def environment():
+    """The variables a program needs to speak on the accessibility bus of this session."""
+    if not os.environ.get("DBUS_SESSION_BUS_ADDRESS", "").startswith("unix:"):
+        raise AssertionError("the accessibility test needs a D-Bus session (KEYRING in the test's registration)")
+    return dict(ENV)
