@@ -26,6 +26,11 @@ NAMED_ROLES = {"push button", "page tab", "list item", "text", "entry", "passwor
                "check box", "combo box", "slider", "toggle button"}
 
 
+# A screen is a named pane; Qt Quick Controls shows its pages as page tabs and its
+# drawers as dialogs.
+PAGE_ROLES = {"panel", "page tab", "dialog"}
+
+
 def pump(seconds=0.0):
     """Lets the bus deliver what it holds (events to the listeners below)."""
     context = GLib.MainContext.default()
@@ -114,12 +119,14 @@ def showing(nodes):
 
 def unnamed(nodes):
     """The showing controls that a screen reader could not name."""
-    return [n for n in showing(nodes) if n.role in NAMED_ROLES and not n.name.strip()]
+    # A combo box's text is its value, read with the combo box's own name.
+    return [n for n in showing(nodes) if n.role in NAMED_ROLES and not n.name.strip()
+            and not (n.role == "text" and n.path.endswith("/combo box"))]
 
 
 def page_names(nodes):
     """The names of the showing panes that say which screen this is."""
-    return [n.name for n in showing(nodes) if n.role == "panel" and n.name]
+    return [n.name for n in showing(nodes) if n.role in PAGE_ROLES and n.name]
 
 
 def focused(nodes):
@@ -191,7 +198,7 @@ def wait_screen(app, name, timeout=30, settle=lambda nodes: True):
     while time.time() < deadline:
         pump(0.1)
         nodes = read_tree(app)
-        panes = [n for n in showing(nodes) if n.role == "panel" and n.name == name]
+        panes = [n for n in showing(nodes) if n.role in PAGE_ROLES and n.name == name]
         if panes and any(p.extents[0] == 0 and p.extents[1] == 0 for p in panes) and settle(nodes):
             # Read again: the same picture twice in a row means nothing is moving.
             again = read_tree(app)
