@@ -6,12 +6,15 @@ registry; this module talks to that same bus.
 Also the keyboard: key presses with xdotool into the program's window, no clicks."""
 import os
 import subprocess
+import sys
 import time
+
+sys.path.insert(0, os.path.dirname(__file__))
+from mirava_e2e import TMP, Program  # noqa: E402
 
 try:
     import gi
 except ImportError:  # an interpreter of its own (pyenv) beside the system one
-    import sys
     sys.path.append("/usr/lib/python3/dist-packages")
     import gi
 
@@ -46,17 +49,23 @@ def pump(seconds=0.0):
 def application(pid, timeout=30):
     """The program's accessible application object, once it is on the bus."""
     deadline = time.time() + timeout
+    seen = []
     while time.time() < deadline:
         desktop = Atspi.get_desktop(0)
+        # The library keeps the list of applications it read; programs come and go.
+        desktop.set_cache_mask(Atspi.Cache.NONE)
+        desktop.clear_cache()
         for i in range(desktop.get_child_count()):
             app = desktop.get_child_at_index(i)
             try:
                 if app is not None and app.get_process_id() == pid:
                     return app
-            except GLib.Error:
+                seen.append((app.get_name() if app else None, app.get_process_id() if app else None))
+            except GLib.Error as e:
+                seen.append(str(e))
                 continue
         pump(0.2)
-    raise AssertionError("the program (pid %d) never appeared on the accessibility bus" % pid)
+    raise AssertionError("the program (pid %d) never appeared on the accessibility bus; there: %r" % (pid, sorted(set(map(str, seen)))))
 
 
 class Node:
@@ -212,3 +221,98 @@ def environment():
     if not os.environ.get("DBUS_SESSION_BUS_ADDRESS", "").startswith("unix:"):
         raise AssertionError("the accessibility test needs a D-Bus session (KEYRING in the test's registration)")
     return dict(ENV)
+
+
+def no_first_run():
+    folder = os.path.join(os.environ["XDG_CONFIG_HOME"], "Mirava")
+    os.makedirs(folder, exist_ok=True)
+    with open(os.path.join(folder, "Mirava.conf"), "w") as f:
+        f.write("[General]\nis_firsttime=false\n")
+
+
+def first_run():
+    path = os.path.join(os.environ["XDG_CONFIG_HOME"], "Mirava", "Mirava.conf")
+    if os.path.exists(path):
+        os.remove(path)
+
+
+def fake_browser():
+    """An xdg-open of the test's own first on the PATH: the web sign-in's address that the
+    program opens lands in a file instead of a browser."""
+    folder = os.path.join(TMP, "browser")
+    os.makedirs(folder, exist_ok=True)
+    opened = os.path.join(folder, "opened")
+    script = os.path.join(folder, "xdg-open")
+    with open(script, "w") as f:
+        f.write('#!/bin/sh\necho "$1" >> %s\n' % opened)
+    os.chmod(script, 0o755)
+    os.environ["PATH"] = folder + os.pathsep + os.environ["PATH"]
+    return opened
+
+
+def wait_opened(opened, timeout=20):
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        if os.path.exists(opened):
+            with open(opened) as f:
+                seen = f.read().split()
+            if seen:
+                return seen
+        time.sleep(0.1)
+    raise AssertionError("the program opened no address in the browser")
+
+
+class Reader:
+    """One running program as the keyboard and the accessibility bus see it."""
+
+    def __init__(self, test, name, *extra):
+        self.test = test
+        self.program = Program(name, *extra, env=environment())
+        self.keys = None
+        self.app = None
+
+    def start(self, log_line):
+        try:
+            self.program.wait_for(log_line, timeout=40)
+        except AssertionError:
+            self.program.stop()
+            raise
+        try:
+            self.app = application(self.program.process.pid)
+            self.keys = Keyboard(self.program.window())
+        except AssertionError:
+            self.program.stop()
+            raise
+        return self
+
+    def screen(self, name, settle=lambda nodes: True, timeout=30):
+        """The tree of screen `name` once it is in place, checked: no control left unnamed."""
+        print("screen:", name, flush=True)
+        nodes = wait_screen(self.app, name, timeout=timeout, settle=settle)
+        missing = unnamed(nodes)
+        self.test.assertEqual(missing, [], "controls without a name on %r:\n%s" % (name, describe(nodes)))
+        self.test.assertIn(name, page_names(nodes))
+        return nodes
+
+    def focused(self):
+        pump(0.1)
+        node = focused(read_tree(self.app))
+        return (node.role, node.name) if node else None
+
+    def tab_to(self, name, role="push button", limit=30, key="Tab"):
+        """Presses Tab until the control `name` has the focus; the names passed on the way."""
+        passed = []
+        for _ in range(limit):
+            self.keys.press(key)
+            now = None
+            for _ in range(5):
+                now = self.focused()
+                if now and (not passed or now != passed[-1]):
+                    break
+            passed.append(now)
+            if now == (role, name):
+                return passed
+        self.test.fail("Tab never reached %s %r; it went through %r" % (role, name, passed))
+
+    def stop(self):
+        self.program.stop()

@@ -6,17 +6,16 @@ reached with key presses only, read once its transition has ended, and checked: 
 says which screen it is, and every push button, tab, list item and text field on it has
 a name and a role. Tab walks the controls in reading order; Escape closes the topmost
 panel, drawer or page."""
-import json
 import os
 import socket
-import time
+import subprocess
 import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 import atspi_reader as atspi  # noqa: E402
-from mirava_e2e import TMP, Program, http, private_display, program_args  # noqa: E402
-import subprocess  # noqa: E402
+from atspi_reader import Reader, fake_browser, first_run, no_first_run, wait_opened  # noqa: E402
+from mirava_e2e import http, private_display, program_args  # noqa: E402
 
 display = None
 
@@ -29,89 +28,6 @@ def setUpModule():
 def tearDownModule():
     display.terminate()
     display.wait(10)
-
-
-def no_first_run():
-    folder = os.path.join(os.environ["XDG_CONFIG_HOME"], "Mirava")
-    os.makedirs(folder, exist_ok=True)
-    with open(os.path.join(folder, "Mirava.conf"), "w") as f:
-        f.write("[General]\nis_firsttime=false\n")
-
-
-def first_run():
-    path = os.path.join(os.environ["XDG_CONFIG_HOME"], "Mirava", "Mirava.conf")
-    if os.path.exists(path):
-        os.remove(path)
-
-
-def fake_browser():
-    """An xdg-open of the test's own first on the PATH: the web sign-in's address that the
-    program opens lands in a file instead of a browser."""
-    folder = os.path.join(TMP, "browser")
-    os.makedirs(folder, exist_ok=True)
-    opened = os.path.join(folder, "opened")
-    script = os.path.join(folder, "xdg-open")
-    with open(script, "w") as f:
-        f.write('#!/bin/sh\necho "$1" >> %s\n' % opened)
-    os.chmod(script, 0o755)
-    os.environ["PATH"] = folder + os.pathsep + os.environ["PATH"]
-    return opened
-
-
-def wait_opened(opened, timeout=20):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        if os.path.exists(opened) and open(opened).read().strip():
-            return open(opened).read().split()
-        time.sleep(0.1)
-    raise AssertionError("the program opened no address in the browser")
-
-
-class Reader:
-    """One running program as the keyboard and the accessibility bus see it."""
-
-    def __init__(self, test, name, *extra):
-        self.test = test
-        self.program = Program(name, *extra, env=atspi.environment())
-        self.keys = None
-        self.app = None
-
-    def start(self, log_line):
-        self.program.wait_for(log_line, timeout=40)
-        self.app = atspi.application(self.program.process.pid)
-        self.keys = atspi.Keyboard(self.program.window())
-        return self
-
-    def screen(self, name, settle=lambda nodes: True, timeout=30):
-        """The tree of screen `name` once it is in place, checked: no control left unnamed."""
-        nodes = atspi.wait_screen(self.app, name, timeout=timeout, settle=settle)
-        missing = atspi.unnamed(nodes)
-        self.test.assertEqual(missing, [], "controls without a name on %r:\n%s" % (name, atspi.describe(nodes)))
-        self.test.assertIn(name, atspi.page_names(nodes))
-        return nodes
-
-    def focused(self):
-        atspi.pump(0.1)
-        node = atspi.focused(atspi.read_tree(self.app))
-        return (node.role, node.name) if node else None
-
-    def tab_to(self, name, role="push button", limit=40, key="Tab"):
-        """Presses Tab until the control `name` has the focus; the names passed on the way."""
-        passed = []
-        for _ in range(limit):
-            self.keys.press(key)
-            now = None
-            for _ in range(20):
-                now = self.focused()
-                if now and (not passed or now != passed[-1]):
-                    break
-            passed.append(now)
-            if now == (role, name):
-                return passed
-        self.test.fail("Tab never reached %s %r; it went through %r" % (role, name, passed))
-
-    def stop(self):
-        self.program.stop()
 
 
 class Screens(unittest.TestCase):
@@ -188,7 +104,7 @@ class Screens(unittest.TestCase):
         reader.tab_to("Chats")
         reader.keys.press("Return")
         nodes = reader.screen("Room", settle=lambda n: "Chats" in atspi.page_names(n))
-        tabs = [n.name for n in atspi.showing(nodes) if n.role == "page tab"]
+        tabs = [n.name for n in atspi.showing(nodes) if n.role == "page tab" and n.path.endswith("/page tab list")]
         self.assertEqual(tabs, ["PEOPLE", "PUBLIC", "PRIVATE"])
         for tab in tabs:
             reader.tab_to(tab, role="page tab")
@@ -197,7 +113,10 @@ class Screens(unittest.TestCase):
         reader.keys.press("Escape")
         reader.screen("Room", settle=lambda n: "Chats" not in atspi.page_names(n))
 
-    def test_phone_form_and_connection_screen(self):
+    # Each program runs in a D-Bus session of its own: a second program started on the
+    # accessibility bus after the first has ended is not heard by the registry (Debian 12's
+    # at-spi2-core), so each test below is registered on its own.
+    def test_phone_form(self):
         no_first_run()
         # The phone form shows where the program runs as a mobile one.
         reader = Reader(self, "a11y-phone", "--mobile=true").start("Auth_Index_View.render: end")
@@ -205,12 +124,16 @@ class Screens(unittest.TestCase):
             reader.screen("Sign in")
             reader.tab_to("Sign in with Phone")
             reader.keys.press("Return")
-            reader.screen("Sign in with a phone number")
+            nodes = reader.screen("Sign in with a phone number")
+            fields = [n.name for n in atspi.showing(nodes) if n.role == "text"]
+            self.assertTrue(fields, "the form's fields show:\n" + atspi.describe(nodes))
+            reader.tab_to("Close")
             reader.keys.press("Escape")
             reader.screen("Sign in", settle=lambda n: "Sign in with a phone number" not in atspi.page_names(n))
         finally:
             reader.stop()
 
+    def test_connection_screen(self):
         # A server that takes the connection and never answers: the connection screen.
         silent = socket.socket()
         silent.bind(("127.0.0.1", 0))

@@ -103,6 +103,7 @@ Page {
         Accessible.role: Accessible.Pane
         Accessible.name: qsTrId("home.index.drawer")
         onClosed: if (home_index_view.StackView.status === StackView.Active) home_index_view.forceActiveFocus()
+        onOpened: if (drawerEntries.count > 0) drawerEntries.itemAt(0).focusEntry()
 
         Item {
             id: drawerTop
@@ -175,6 +176,7 @@ Page {
                 spacing: 1
 
                 Repeater {
+                    id: drawerEntries
                     model: [
                         { glyph: "\uf086", label: qsTrId("home.index.mychannel"), action: "room" },
                         { glyph: "\uf013", label: qsTrId("home.index.settings"), action: "setting" },
@@ -202,6 +204,7 @@ Page {
                             font.family: "Verdana"
                             font.pixelSize: 12
                         }
+                        function focusEntry() { entryButton.forceActiveFocus(Qt.TabFocusReason); }
                         function act() {
                             drawer.close();
                             if (home_index_view.view)
@@ -212,6 +215,7 @@ Page {
                             onClicked: entry.act()
                         }
                         FocusButton {
+                            id: entryButton
                             objectName: "drawer-" + entry.modelData.action
                             name: entry.modelData.label
                             arrowKeys: true
