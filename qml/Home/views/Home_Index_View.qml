@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Window 2.15
 import QtQuick.Controls 2.15
 import QtGraphicalEffects 1.15
 import FontAwesome 1.0
@@ -125,7 +126,7 @@ Page {
                     anchors.fill: parent
                     anchors.margins: 1
                     source: "qrc:/item_480x480.png"
-                    sourceSize.width: 200
+                    sourceSize.width: Math.max(200, Math.ceil(pictureFrame.width * Screen.devicePixelRatio))
                     fillMode: Image.PreserveAspectCrop
                     asynchronous: true
                     visible: false

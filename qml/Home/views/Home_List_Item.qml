@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Window 2.15
 import FontAwesome 1.0
 import Access 1.0
 
@@ -47,7 +48,7 @@ Rectangle {
         anchors.margins: 1
         opacity: 0.1
         source: "qrc:/item_480x480.png"
-        sourceSize.width: 120
+        sourceSize.width: Math.max(120, Math.ceil(home_list_item.width * Screen.devicePixelRatio))
         fillMode: Image.PreserveAspectCrop
         visible: photo.status !== Image.Ready
     }
@@ -58,7 +59,7 @@ Rectangle {
         opacity: 0.1
         source: home_list_item.picture
         asynchronous: true
-        sourceSize.width: 120
+        sourceSize.width: Math.max(120, Math.ceil(home_list_item.width * Screen.devicePixelRatio))
         fillMode: Image.PreserveAspectCrop
     }
 

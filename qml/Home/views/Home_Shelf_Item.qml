@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Window 2.15
 import FontAwesome 1.0
 import Access 1.0
 
@@ -59,7 +60,7 @@ Item {
                 visible: photo.status !== Image.Ready
                 source: "qrc:/item_480x480.png"
                 asynchronous: true
-                sourceSize.width: 240
+                sourceSize.width: Math.max(240, Math.ceil(home_shelf_item.width * Screen.devicePixelRatio))
                 fillMode: Image.PreserveAspectCrop
             }
             // A picture that fails to load leaves the placeholder on view.
@@ -69,7 +70,7 @@ Item {
                 anchors.fill: parent
                 source: home_shelf_item.picture
                 asynchronous: true
-                sourceSize.width: 240
+                sourceSize.width: Math.max(240, Math.ceil(home_shelf_item.width * Screen.devicePixelRatio))
                 fillMode: Image.PreserveAspectCrop
             }
         }
