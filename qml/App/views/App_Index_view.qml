@@ -71,13 +71,17 @@ ApplicationWindow {
         announcer.say(text);
     }
 
+    // The page on top takes the keyboard once it is in place, so that Tab starts in it
+    // and its Escape works; pages that hold no focus of their own get it too.
+    Connections {
+        target: stackView
+        function onBusyChanged() { if (!stackView.busy) application.focusCurrentPage(); }
+        function onCurrentItemChanged() { if (!stackView.busy) application.focusCurrentPage(); }
+    }
+
     StackView {
         id: stackView
         anchors.fill: parent
-        // The page on top takes the keyboard once it is in place, so that Tab starts in
-        // it and its Escape works; pages that hold no focus of their own get it too.
-        onBusyChanged: if (!busy) application.focusCurrentPage()
-        onCurrentItemChanged: if (!busy) application.focusCurrentPage()
         Rectangle {
             anchors.fill: parent
             color: "#000000"
