@@ -75,8 +75,8 @@ class Node:
         self.role = role
         self.name = name
         self.description = description
-        self.states = states
-        self.extents = extents  # (x, y, w, h) in the window's coordinates
+        self.states = set(states)
+        self.extents = tuple(extents)  # (x, y, w, h) in the window's coordinates
         self.depth = depth
         self.path = path
 
@@ -121,6 +121,53 @@ def read_tree(app, limit=2000):
     return nodes
 
 
+class TreeReader:
+    """Reads the tree in a helper process of its own. libatspi (Debian 12) can deadlock
+    when events reach it in the middle of a call (its re-entrant dispatch calls again
+    into the bus); a helper that hangs is ended and started anew, and the read repeated."""
+
+    def __init__(self, pid, patience=15):
+        self.pid = pid
+        self.patience = patience
+        self.helper = None
+
+    def start(self):
+        self.helper = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--serve", str(self.pid)],
+                                       stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True, bufsize=1)
+
+    def stop(self):
+        if self.helper and self.helper.poll() is None:
+            self.helper.kill()
+            self.helper.wait()
+        self.helper = None
+
+    def read(self, tries=4):
+        import json
+        import select
+        for _ in range(tries):
+            if self.helper is None or self.helper.poll() is not None:
+                self.start()
+            self.helper.stdin.write("read\n")
+            self.helper.stdin.flush()
+            ready, _, _ = select.select([self.helper.stdout], [], [], self.patience)
+            line = self.helper.stdout.readline() if ready else ""
+            if line:
+                return [Node(*fields) for fields in json.loads(line)]
+            self.stop()
+        raise AssertionError("the accessibility tree could not be read in %d tries" % tries)
+
+
+def serve(pid):
+    """The helper's loop: one tree as a JSON line for every line read."""
+    import json
+    app = application(pid)
+    for _ in sys.stdin:
+        nodes = read_tree(app)
+        sys.stdout.write(json.dumps([[n.role, n.name, n.description, sorted(n.states), n.extents, n.depth, n.path]
+                                     for n in nodes]) + "\n")
+        sys.stdout.flush()
+
+
 def showing(nodes):
     """The nodes on screen now."""
     return [n for n in nodes if n.showing]
@@ -154,22 +201,29 @@ class NameEvents:
     def __init__(self, pid):
         self.pid = pid
         self.heard = []
+        self.raw = []
         self.listener = Atspi.EventListener.new(self.on_event)
         self.listener.register("object:property-change:accessible-name")
 
     def on_event(self, event):
-        try:
-            source = event.source
-            if source.get_process_id() != self.pid:
-                return
-            self.heard.append((source.get_role_name(), source.get_name() or ""))
-        except GLib.Error:
-            pass
+        # No calls into the bus from inside its dispatch (see TreeReader): the event's own
+        # data only; who raised it is asked afterwards.
+        self.raw.append((event.source, str(event.any_data if event.any_data is not None else "")))
+
+    def drain(self):
+        raw, self.raw = self.raw, []
+        for source, name in raw:
+            try:
+                if source.get_process_id() == self.pid:
+                    self.heard.append((source.get_role_name(), name))
+            except GLib.Error:
+                pass
 
     def wait_for(self, test, timeout=20):
         deadline = time.time() + timeout
         while time.time() < deadline:
             pump(0.1)
+            self.drain()
             found = [h for h in self.heard if test(h)]
             if found:
                 return found
@@ -199,18 +253,18 @@ class Keyboard:
         subprocess.run(["xdotool", "type", "--delay", "20", text], check=True)
 
 
-def wait_screen(app, name, timeout=30, settle=lambda nodes: True):
+def wait_screen(tree, name, timeout=30, settle=lambda nodes: True):
     """The tree once the screen `name` is the page on top and fully in the window: its
     pane shows at the window's origin (no transition moving it) and `settle` holds."""
     deadline = time.time() + timeout
     nodes = []
     while time.time() < deadline:
         pump(0.1)
-        nodes = read_tree(app)
+        nodes = tree.read()
         panes = [n for n in showing(nodes) if n.role in PAGE_ROLES and n.name == name]
         if panes and any(p.extents[0] == 0 and p.extents[1] == 0 for p in panes) and settle(nodes):
             # Read again: the same picture twice in a row means nothing is moving.
-            again = read_tree(app)
+            again = tree.read()
             if [(n.role, n.name, n.extents) for n in showing(again)] == [(n.role, n.name, n.extents) for n in showing(nodes)]:
                 return again
     raise AssertionError("screen %r never settled; the tree:\n%s" % (name, describe(nodes)))
@@ -269,7 +323,7 @@ class Reader:
         self.test = test
         self.program = Program(name, *extra, env=environment())
         self.keys = None
-        self.app = None
+        self.tree = None
 
     def start(self, log_line):
         try:
@@ -278,7 +332,8 @@ class Reader:
             self.program.stop()
             raise
         try:
-            self.app = application(self.program.process.pid)
+            self.tree = TreeReader(self.program.process.pid)
+            self.tree.read()
             self.keys = Keyboard(self.program.window())
         except AssertionError:
             self.program.stop()
@@ -288,7 +343,7 @@ class Reader:
     def screen(self, name, settle=lambda nodes: True, timeout=30):
         """The tree of screen `name` once it is in place, checked: no control left unnamed."""
         print("screen:", name, flush=True)
-        nodes = wait_screen(self.app, name, timeout=timeout, settle=settle)
+        nodes = wait_screen(self.tree, name, timeout=timeout, settle=settle)
         missing = unnamed(nodes)
         self.test.assertEqual(missing, [], "controls without a name on %r:\n%s" % (name, describe(nodes)))
         self.test.assertIn(name, page_names(nodes))
@@ -296,7 +351,7 @@ class Reader:
 
     def focused(self):
         pump(0.1)
-        node = focused(read_tree(self.app))
+        node = focused(self.tree.read())
         return (node.role, node.name) if node else None
 
     def tab_to(self, name, role="push button", limit=30, key="Tab"):
@@ -315,4 +370,10 @@ class Reader:
         self.test.fail("Tab never reached %s %r; it went through %r" % (role, name, passed))
 
     def stop(self):
+        if self.tree:
+            self.tree.stop()
         self.program.stop()
+
+
+if __name__ == "__main__" and sys.argv[1:2] == ["--serve"]:
+    serve(int(sys.argv[2]))

@@ -40,9 +40,12 @@ def setUpModule():
     for name, env, dpi in MODES:
         set_xft_dpi(dpi)
         out = os.path.join(TMP, "density", name)
-        # A D-Bus session of the walk's own: the accessibility registry hears one program
-        # per session.
-        done = subprocess.run(["dbus-run-session", "--", sys.executable, os.path.join(HERE, "density_walk.py"), out],
+        # A D-Bus session of the walk's own (the accessibility registry hears one program
+        # per session) with an unlocked keyring, as tests/support/isolate gives: the
+        # sign-in stores its password there, and a locked one would prompt.
+        walk = [sys.executable, os.path.join(HERE, "density_walk.py"), out]
+        unlocked = "echo -n mirava-test | gnome-keyring-daemon --unlock --components=secrets >/dev/null 2>&1; exec \"$@\""
+        done = subprocess.run(["dbus-run-session", "--", "sh", "-c", unlocked, "sh"] + walk,
                               env=dict(os.environ, **env), capture_output=True, text=True, timeout=400)
         set_xft_dpi(None)
         if done.returncode != 0:

@@ -111,7 +111,7 @@ class KeyboardJourney(unittest.TestCase):
         reader.screen("Room", settle=lambda n: "Chats" not in atspi.page_names(n))
         reader.keys.press("Escape")
         reader.screen("Home", settle=lambda n: len(tiles(n)) >= 4)
-        self.assertNotIn("Room", atspi.page_names(atspi.read_tree(reader.app)))
+        self.assertNotIn("Room", atspi.page_names(reader.tree.read()))
 
         # Sign Out from the drawer: the sign-in page.
         reader.tab_to("Menu")
