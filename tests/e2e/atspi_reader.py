@@ -206,16 +206,16 @@ class NameEvents:
         self.listener.register("object:property-change:accessible-name")
 
     def on_event(self, event):
-        # No calls into the bus from inside its dispatch (see TreeReader): the event's own
-        # data only; who raised it is asked afterwards.
-        self.raw.append((event.source, str(event.any_data if event.any_data is not None else "")))
+        # No calls into the bus from inside its dispatch (see TreeReader): who raised it
+        # and its name now are asked afterwards.
+        self.raw.append(event.source)
 
     def drain(self):
         raw, self.raw = self.raw, []
-        for source, name in raw:
+        for source in raw:
             try:
                 if source.get_process_id() == self.pid:
-                    self.heard.append((source.get_role_name(), name))
+                    self.heard.append((source.get_role_name(), source.get_name() or ""))
             except GLib.Error:
                 pass
 

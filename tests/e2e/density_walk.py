@@ -56,7 +56,10 @@ def main(out):
     os.makedirs(out, exist_ok=True)
     first_run()
     opened = fake_browser()
-    reader = Reader(Checks(), "density-" + os.path.basename(out), '--json={"res_id":null}')
+    # No background video on the sign-in page (a media host that refuses): its frames
+    # would differ between two grabs of the same screen.
+    reader = Reader(Checks(), "density-" + os.path.basename(out), '--json={"res_id":null}',
+                    "--media_host=http://127.0.0.1:1")
     reader.start("Onboarding_Index_View.render: end")
     walk = {"screens": {}}
     tiles = lambda nodes: len([n for n in atspi.showing(nodes) if n.role == "list item"]) >= 4
