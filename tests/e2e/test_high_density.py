@@ -22,7 +22,7 @@ SCREENS = ["introduction", "sign-in", "home", "drawer", "search", "settings", "p
 # How far a halved doubled grab may lie from the scale-1 grab (normalised RMSE): text is
 # rasterised anew at each size, so the two never match exactly; a cut or moved panel or
 # a picture at the wrong size gives several times this.
-MAX_DIFFERENCE = 0.06
+MAX_DIFFERENCE = 0.04
 walks = {}
 
 
@@ -30,13 +30,13 @@ def set_xft_dpi(dpi):
     if dpi is None:
         subprocess.run(["xprop", "-root", "-remove", "RESOURCE_MANAGER"], check=False)
     else:
-        subprocess.run(["xprop", "-root", "-format", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
+        subprocess.run(["xprop", "-root", "-f", "RESOURCE_MANAGER", "8s", "-set", "RESOURCE_MANAGER",
                         "Xft.dpi:\t%d\n" % dpi], check=True)
 
 
 def setUpModule():
     global display
-    display = private_display("1200x1600")
+    display = private_display("1200x1600", keep_properties=True)
     for name, env, dpi in MODES:
         set_xft_dpi(dpi)
         out = os.path.join(TMP, "density", name)
