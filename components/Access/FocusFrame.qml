@@ -22,7 +22,7 @@ Rectangle {
         anchors.margins: 2
         radius: Math.max(0, frame.radius - 2)
         color: "transparent"
-        border.width: 2
+        border.width: 3
         border.color: "#1565c0"
     }
 }
