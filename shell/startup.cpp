@@ -1,6 +1,5 @@
 #include "startup.h"
 
-#include "desktopscale.h"
 #include "instancechannel.h"
 #include "terminationwatcher.h"
 #include "translationloader.h"
@@ -53,12 +52,8 @@ int Startup::run(int &argc, char **argv, const QUrl &rootDocument)
     QCoreApplication::setApplicationVersion(QStringLiteral(MIRAVA_VERSION));
 
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
-    // Qt reads its scale factor when the application object is made.
-    const qreal desktopScale = DesktopScale::apply();
 
     QGuiApplication app(argc, argv);
-    if (desktopScale > 0)
-        qInfo().noquote() << "Startup: the desktop's scaling (Xft.dpi) gives the scale factor" << desktopScale;
     // Declared before everything torn down after the loop, so it outlives that teardown.
     TerminationWatcher termination;
     QObject::connect(&termination, &TerminationWatcher::terminationRequested, &app, &QCoreApplication::quit);
