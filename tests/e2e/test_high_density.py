@@ -19,9 +19,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 # name, extra environment, Xft.dpi on the screen (None: not set)
 MODES = [("scale1", {}, None), ("scale2", {"QT_SCALE_FACTOR": "2"}, None), ("xft192", {}, 192)]
 SCREENS = ["introduction", "sign-in", "home", "drawer", "search", "settings", "publicities", "room", "chats"]
-# How far a halved doubled grab may lie from the scale-1 grab (normalised RMSE): text is
-# rasterised anew at each size, so the two never match exactly; a cut or moved panel or
-# a picture at the wrong size gives several times this.
+# How far a halved doubled grab may lie from the scale-1 grab (normalised RMSE, see
+# difference()): seen up to 0.016; a panel moved by 10 px gives 0.09.
 MAX_DIFFERENCE = 0.04
 walks = {}
 
@@ -60,10 +59,15 @@ def tearDownModule():
 
 
 def difference(doubled, single):
-    """Normalised RMSE between the doubled grab halved and the single grab."""
+    """Normalised RMSE between the doubled grab halved and the single grab, both softened
+    a little: the strokes of text, rasterised anew at each size (and hinted otherwise
+    where the X resources are set), then count for little; a panel cut or moved by a few
+    pixels still counts in full (10 px: 0.09)."""
     halved = doubled[:-4] + "-halved.png"
-    subprocess.run(["convert", doubled, "-resize", "50%", halved], check=True)
-    out = subprocess.run(["compare", "-metric", "RMSE", halved, single, "null:"], capture_output=True, text=True)
+    softened = single[:-4] + "-softened.png"
+    subprocess.run(["convert", doubled, "-resize", "50%", "-blur", "0x2", halved], check=True)
+    subprocess.run(["convert", single, "-blur", "0x2", softened], check=True)
+    out = subprocess.run(["compare", "-metric", "RMSE", halved, softened, "null:"], capture_output=True, text=True)
     return float(out.stderr.split("(")[1].split(")")[0])
 
 
