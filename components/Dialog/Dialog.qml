@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Access 1.0
 
 // A message box over its page; it stays until the user closes it.
 FocusScope {
@@ -28,6 +29,8 @@ FocusScope {
     z: 100
 
     Keys.onEscapePressed: close()
+    Accessible.role: Accessible.Dialog
+    Accessible.name: titleText.text !== "" ? titleText.text : messageText.text
     Keys.onReturnPressed: close()
 
     Rectangle {
@@ -91,6 +94,10 @@ FocusScope {
                     id: okArea
                     anchors.fill: parent
                     onClicked: root.close()
+                }
+                FocusButton {
+                    name: "OK"
+                    onActivated: root.close()
                 }
             }
         }

@@ -299,5 +299,161 @@
         <source>search.index.title</source>
         <translation>Search</translation>
     </message>
+    <message id="app.access.close">
+        <source>app.access.close</source>
+        <translation>Close</translation>
+    </message>
+    <message id="onboarding.index.screen">
+        <source>onboarding.index.screen</source>
+        <translation>Introduction</translation>
+    </message>
+    <message id="auth.index.screen">
+        <source>auth.index.screen</source>
+        <translation>Sign in</translation>
+    </message>
+    <message id="auth.phone.screen">
+        <source>auth.phone.screen</source>
+        <translation>Sign in with a phone number</translation>
+    </message>
+    <message id="home.index.screen">
+        <source>home.index.screen</source>
+        <translation>Home</translation>
+    </message>
+    <message id="home.index.menu">
+        <source>home.index.menu</source>
+        <translation>Menu</translation>
+    </message>
+    <message id="home.index.drawer">
+        <source>home.index.drawer</source>
+        <translation>Menu</translation>
+    </message>
+    <message id="home.search.settings">
+        <source>home.search.settings</source>
+        <translation>Search settings</translation>
+    </message>
+    <message id="home.list.toggle">
+        <source>home.list.toggle</source>
+        <translation>Show or hide the list</translation>
+    </message>
+    <message id="home.list.channels">
+        <source>home.list.channels</source>
+        <translation>List</translation>
+    </message>
+    <message id="home.shelf.grid">
+        <source>home.shelf.grid</source>
+        <translation>Channels</translation>
+    </message>
+    <message id="home.tag.list">
+        <source>home.tag.list</source>
+        <translation>Tags</translation>
+    </message>
+    <message id="search.index.screen">
+        <source>search.index.screen</source>
+        <translation>Search settings</translation>
+    </message>
+    <message id="settings.index.screen">
+        <source>settings.index.screen</source>
+        <translation>Settings</translation>
+    </message>
+    <message id="publicities.index.screen">
+        <source>publicities.index.screen</source>
+        <translation>Publicities</translation>
+    </message>
+    <message id="publicities.index.plus">
+        <source>publicities.index.plus</source>
+        <translation>Add a publicity</translation>
+    </message>
+    <message id="publicities.item.delete">
+        <source>publicities.item.delete</source>
+        <translation>Delete this publicity</translation>
+    </message>
+    <message id="state.index.screen">
+        <source>state.index.screen</source>
+        <translation>Connection problems</translation>
+    </message>
+    <message id="state.index.check">
+        <source>state.index.check</source>
+        <translation>Check the connection now</translation>
+    </message>
+    <message id="room.index.screen">
+        <source>room.index.screen</source>
+        <translation>Room</translation>
+    </message>
+    <message id="room.control.chat">
+        <source>room.control.chat</source>
+        <translation>Chats</translation>
+    </message>
+    <message id="room.control.microphone">
+        <source>room.control.microphone</source>
+        <translation>Microphone</translation>
+    </message>
+    <message id="room.control.camera">
+        <source>room.control.camera</source>
+        <translation>Camera</translation>
+    </message>
+    <message id="room.control.like">
+        <source>room.control.like</source>
+        <translation>Like</translation>
+    </message>
+    <message id="room.control.list">
+        <source>room.control.list</source>
+        <translation>Add to a list</translation>
+    </message>
+    <message id="room.control.dislike">
+        <source>room.control.dislike</source>
+        <translation>Dislike</translation>
+    </message>
+    <message id="room.control.photo">
+        <source>room.control.photo</source>
+        <translation>Photo</translation>
+    </message>
+    <message id="room.control.screen">
+        <source>room.control.screen</source>
+        <translation>Share screen</translation>
+    </message>
+    <message id="room.chats.panel">
+        <source>room.chats.panel</source>
+        <translation>Chats</translation>
+    </message>
+    <message id="room.peer.chat">
+        <source>room.peer.chat</source>
+        <translation>Private chat with %1</translation>
+    </message>
+    <message id="room.peer.like">
+        <source>room.peer.like</source>
+        <translation>Like %1</translation>
+    </message>
+    <message id="room.peer.streams">
+        <source>room.peer.streams</source>
+        <translation>Next stream of %1</translation>
+    </message>
+    <message id="chat.core.input">
+        <source>chat.core.input</source>
+        <translation>Message</translation>
+    </message>
+    <message id="chat.core.send">
+        <source>chat.core.send</source>
+        <translation>Send</translation>
+    </message>
+    <message id="chat.core.messages">
+        <source>chat.core.messages</source>
+        <translation>Messages</translation>
+    </message>
+    <message id="chat.peers.list">
+        <source>chat.peers.list</source>
+        <translation>People</translation>
+    </message>
+    <message id="chat.message.announce">
+        <source>chat.message.announce</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message id="chat.message.announce.private">
+        <source>chat.message.announce.private</source>
+        <translation>Private message from %1: %2</translation>
+    </message>
+    <message id="fields.file.pick">
+        <source>fields.file.pick</source>
+        <translation>Choose a file</translation>
+    </message>
 </context>
 </TS>

@@ -299,5 +299,161 @@
         <source>search.index.title</source>
         <translation>Opciones de búsqueda</translation>
     </message>
+    <message id="app.access.close">
+        <source>app.access.close</source>
+        <translation>Cerrar</translation>
+    </message>
+    <message id="onboarding.index.screen">
+        <source>onboarding.index.screen</source>
+        <translation>Introducción</translation>
+    </message>
+    <message id="auth.index.screen">
+        <source>auth.index.screen</source>
+        <translation>Iniciar sesión</translation>
+    </message>
+    <message id="auth.phone.screen">
+        <source>auth.phone.screen</source>
+        <translation>Iniciar sesión con un teléfono</translation>
+    </message>
+    <message id="home.index.screen">
+        <source>home.index.screen</source>
+        <translation>Inicio</translation>
+    </message>
+    <message id="home.index.menu">
+        <source>home.index.menu</source>
+        <translation>Menú</translation>
+    </message>
+    <message id="home.index.drawer">
+        <source>home.index.drawer</source>
+        <translation>Menú</translation>
+    </message>
+    <message id="home.search.settings">
+        <source>home.search.settings</source>
+        <translation>Opciones de búsqueda</translation>
+    </message>
+    <message id="home.list.toggle">
+        <source>home.list.toggle</source>
+        <translation>Mostrar u ocultar la lista</translation>
+    </message>
+    <message id="home.list.channels">
+        <source>home.list.channels</source>
+        <translation>Lista</translation>
+    </message>
+    <message id="home.shelf.grid">
+        <source>home.shelf.grid</source>
+        <translation>Canales</translation>
+    </message>
+    <message id="home.tag.list">
+        <source>home.tag.list</source>
+        <translation>Etiquetas</translation>
+    </message>
+    <message id="search.index.screen">
+        <source>search.index.screen</source>
+        <translation>Opciones de búsqueda</translation>
+    </message>
+    <message id="settings.index.screen">
+        <source>settings.index.screen</source>
+        <translation>Ajustes</translation>
+    </message>
+    <message id="publicities.index.screen">
+        <source>publicities.index.screen</source>
+        <translation>Publicidades</translation>
+    </message>
+    <message id="publicities.index.plus">
+        <source>publicities.index.plus</source>
+        <translation>Añadir una publicidad</translation>
+    </message>
+    <message id="publicities.item.delete">
+        <source>publicities.item.delete</source>
+        <translation>Borrar esta publicidad</translation>
+    </message>
+    <message id="state.index.screen">
+        <source>state.index.screen</source>
+        <translation>Problemas de conexión</translation>
+    </message>
+    <message id="state.index.check">
+        <source>state.index.check</source>
+        <translation>Comprobar la conexión ahora</translation>
+    </message>
+    <message id="room.index.screen">
+        <source>room.index.screen</source>
+        <translation>Sala</translation>
+    </message>
+    <message id="room.control.chat">
+        <source>room.control.chat</source>
+        <translation>Chats</translation>
+    </message>
+    <message id="room.control.microphone">
+        <source>room.control.microphone</source>
+        <translation>Micrófono</translation>
+    </message>
+    <message id="room.control.camera">
+        <source>room.control.camera</source>
+        <translation>Cámara</translation>
+    </message>
+    <message id="room.control.like">
+        <source>room.control.like</source>
+        <translation>Me gusta</translation>
+    </message>
+    <message id="room.control.list">
+        <source>room.control.list</source>
+        <translation>Añadir a una lista</translation>
+    </message>
+    <message id="room.control.dislike">
+        <source>room.control.dislike</source>
+        <translation>No me gusta</translation>
+    </message>
+    <message id="room.control.photo">
+        <source>room.control.photo</source>
+        <translation>Foto</translation>
+    </message>
+    <message id="room.control.screen">
+        <source>room.control.screen</source>
+        <translation>Compartir pantalla</translation>
+    </message>
+    <message id="room.chats.panel">
+        <source>room.chats.panel</source>
+        <translation>Chats</translation>
+    </message>
+    <message id="room.peer.chat">
+        <source>room.peer.chat</source>
+        <translation>Chat privado con %1</translation>
+    </message>
+    <message id="room.peer.like">
+        <source>room.peer.like</source>
+        <translation>Me gusta %1</translation>
+    </message>
+    <message id="room.peer.streams">
+        <source>room.peer.streams</source>
+        <translation>Siguiente emisión de %1</translation>
+    </message>
+    <message id="chat.core.input">
+        <source>chat.core.input</source>
+        <translation>Mensaje</translation>
+    </message>
+    <message id="chat.core.send">
+        <source>chat.core.send</source>
+        <translation>Enviar</translation>
+    </message>
+    <message id="chat.core.messages">
+        <source>chat.core.messages</source>
+        <translation>Mensajes</translation>
+    </message>
+    <message id="chat.peers.list">
+        <source>chat.peers.list</source>
+        <translation>Personas</translation>
+    </message>
+    <message id="chat.message.announce">
+        <source>chat.message.announce</source>
+        <translation>%1: %2</translation>
+    </message>
+    <message id="chat.message.announce.private">
+        <source>chat.message.announce.private</source>
+        <translation>Mensaje privado de %1: %2</translation>
+    </message>
+    <message id="fields.file.pick">
+        <source>fields.file.pick</source>
+        <translation>Elegir un archivo</translation>
+    </message>
 </context>
 </TS>

@@ -14,13 +14,16 @@ TMP = os.environ.get("MIRAVA_TEST_TMP", "/tmp")
 SOURCE = os.environ.get("MIRAVA_SOURCE_DIR", os.path.join(os.path.dirname(__file__), "..", ".."))
 
 
-def private_display():
+def private_display(size="1280x1024", keep_properties=False):
     """Starts an X server of the test's own and points DISPLAY at it. Other tests that
     run alongside open windows on the shared display, which would cover the program's
     window: grabs would read their pixels and clicks would land on them. Returns the
-    server's process, to be ended by the caller."""
+    server's process, to be ended by the caller. `size` is the screen's, in pixels;
+    `keep_properties` keeps the root window's properties (X resources set by the test)
+    when the last program closes, which Xvfb otherwise resets."""
     read_end, write_end = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24",
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", size + "x24",
+                               *(["-noreset"] if keep_properties else []),
                                "-nolisten", "tcp"], pass_fds=(write_end,),
                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write_end)

@@ -61,7 +61,15 @@ function (_, App_Base_Collection, Chat_Message_Model) {
         receive: function (payload) {
             var data = _.isObject(payload) && !_.isArray(payload) ? payload.data : undefined;
             var kept = this.kept(_.isArray(data) ? data : [data]);
-            return kept.length ? this.addMessages(kept) : [];
+            if (!kept.length)
+                return [];
+            // The records this collection did not hold yet are news: the chats announce them.
+            var fresh = _.filter(kept, function (record) { return !this.get(record.id); }, this);
+            var added = this.addMessages(kept);
+            var received = _.compact(_.map(fresh, function (record) { return this.get(record.id); }, this));
+            if (received.length)
+                this.trigger("received", received, this);
+            return added;
         },
 
         kept: function (records) {

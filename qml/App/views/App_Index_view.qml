@@ -6,6 +6,7 @@ import SocketIO 1.0
 import "qrc:/window.js" as DOM
 import "qrc:/config_inc.js" as Config
 import "qrc:/App/command_line.js" as CommandLine
+import Access 1.0
 
 ApplicationWindow {
     id: application
@@ -21,6 +22,18 @@ ApplicationWindow {
 
     property var view: null
     property string help: CommandLine.help
+
+    function focusCurrentPage() {
+        var page = stackView.currentItem;
+        if (!page)
+            return;
+        // Focus already inside the page (a field the page focused itself) stays where it is.
+        for (var item = application.activeFocusItem; item; item = item.parent) {
+            if (item === page)
+                return;
+        }
+        page.forceActiveFocus();
+    }
 
     function getArguments() {
         return CommandLine.parse(c_window.getArguments());
@@ -45,6 +58,25 @@ ApplicationWindow {
     Rectangle {
         anchors.fill: parent
         color: "#ffffff"
+    }
+
+    // New chat messages, spoken by screen readers (see `announce`).
+    Announcer {
+        id: announcer
+        objectName: "announcer"
+    }
+
+    // Raises one event on the accessibility bus that screen readers speak.
+    function announce(text) {
+        announcer.say(text);
+    }
+
+    // The page on top takes the keyboard once it is in place, so that Tab starts in it
+    // and its Escape works; pages that hold no focus of their own get it too.
+    Connections {
+        target: stackView
+        function onBusyChanged() { if (!stackView.busy) application.focusCurrentPage(); }
+        function onCurrentItemChanged() { if (!stackView.busy) application.focusCurrentPage(); }
     }
 
     StackView {

@@ -3,12 +3,15 @@ import QtQuick.Controls 2.15
 import Firebase 1.0
 import FontAwesome 1.0
 import ProgressBar 1.0
+import Access 1.0
 
 // The sign-in page: looping background video, logo, one button per sign-in method.
 Item {
     id: page
     implicitWidth: 430
     implicitHeight: 700
+    Accessible.role: Accessible.Pane
+    Accessible.name: qsTrId("auth.index.screen")
 
     property var view: null
     property bool appleVisible: false

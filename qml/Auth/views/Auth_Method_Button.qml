@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import FontAwesome 1.0
+import Access 1.0
 
 // One sign-in method: a coloured button with an icon glyph and a label.
 Rectangle {
@@ -38,5 +39,10 @@ Rectangle {
     MouseArea {
         anchors.fill: parent
         onClicked: button.clicked()
+    }
+    FocusButton {
+        name: button.label
+        enabled: button.visible
+        onActivated: button.clicked()
     }
 }

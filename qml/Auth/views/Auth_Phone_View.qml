@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Access 1.0
 
 // The phone form over the sign-in page: the notices, the fields of the current step and
 // the button that goes on.
@@ -7,6 +8,11 @@ Rectangle {
     anchors.fill: parent
     visible: false
     color: "#ffffff"
+    Accessible.role: Accessible.Pane
+    Accessible.name: qsTrId("auth.phone.screen")
+    // The form takes the keyboard while it shows; Escape closes it as its "X" does.
+    onVisibleChanged: if (visible) form.forceActiveFocus()
+    Keys.onEscapePressed: if (form.view) form.view.hide()
 
     property var view: null
     property string buttonText: ""
@@ -36,6 +42,7 @@ Rectangle {
             font.pixelSize: 20
             text: "X"
             MouseArea { anchors.fill: parent; anchors.margins: -6; onClicked: form.view.hide() }
+            FocusButton { name: qsTrId("app.access.close"); onActivated: form.view.hide() }
         }
         Text {
             anchors.centerIn: parent
@@ -94,5 +101,6 @@ Rectangle {
             text: form.buttonText
         }
         MouseArea { anchors.fill: parent; onClicked: form.view.submit() }
+        FocusButton { name: form.buttonText; onActivated: form.view.submit() }
     }
 }

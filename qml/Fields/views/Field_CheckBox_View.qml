@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import Access 1.0
 
 Field_Frame {
     id: page
@@ -14,6 +15,8 @@ Field_Frame {
     CheckBox {
         id: box
         anchors.centerIn: parent
+        Accessible.name: page.label
+        FocusFrame {}
         onCheckedChanged: if (page.view) page.view.change(checked)
     }
 }

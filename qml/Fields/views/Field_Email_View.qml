@@ -13,6 +13,7 @@ Field_Frame {
 
     Field_Line_Input {
         id: line
+        name: page.label
         validator: RegularExpressionValidator { regularExpression: /^[\w.-]+@([\w-]+\.)+[\w-]{2,4}$/ }
         inputMethodHints: Qt.ImhEmailCharactersOnly
         onReport: function (text) { if (!disabled) page.view.change(text); }

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Window 2.15
+import Access 1.0
 
 // A file on the server: a 120 × 100 preview (picture, muted looping video or the file's
 // name), a tap to pick another file, and the upload's progress and outcome.
@@ -78,6 +79,11 @@ Field_Frame {
             anchors.fill: parent
             enabled: !page.uploading
             onClicked: page.pick()
+        }
+        FocusButton {
+            name: page.label ? qsTrId("fields.file.pick") + ": " + page.label : qsTrId("fields.file.pick")
+            enabled: !page.uploading
+            onActivated: page.pick()
         }
     }
 

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import Access 1.0
 
 // The single-line input of the text, number and e-mail fields: centred, 12 px, shown as
 // plain text when the field is disabled. A change is reported `reportDelay` ms after the
@@ -10,6 +11,8 @@ Item {
     property alias validator: input.validator
     property alias inputMethodHints: input.inputMethodHints
     property bool disabled: false
+    // The field's label, for screen readers.
+    property string name: ""
     property int reportDelay: 500
     signal report(string text)
 
@@ -34,6 +37,8 @@ Item {
         selectByMouse: true
         background: null
         onTextChanged: debounce.restart()
+        Accessible.name: line.name
+        FocusFrame { spacing: -1 }
     }
 
     Text {

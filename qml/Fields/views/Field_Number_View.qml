@@ -12,6 +12,7 @@ Field_Frame {
 
     Field_Line_Input {
         id: line
+        name: page.label
         validator: RegularExpressionValidator { regularExpression: /^[0-9]+$/ }
         inputMethodHints: Qt.ImhDigitsOnly
         onReport: function (text) { page.view.change(text); }

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import Access 1.0
 
 // A drop-down of the field's options: shows each option's name, reports its id. The
 // current choice is reported once the form is built, so a value that is not offered is
@@ -47,6 +48,8 @@ Field_Frame {
         font.pixelSize: 12
         background: null
         onActivated: page.report()
+        Accessible.name: page.label
+        FocusFrame { spacing: -1 }
         delegate: ItemDelegate {
             width: combo.width
             highlighted: combo.highlightedIndex === index

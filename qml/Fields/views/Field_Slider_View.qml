@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import Access 1.0
 
 // A distance: the value with two decimals on the label line, the unrounded value reported
 // at every move by the user.
@@ -32,6 +33,8 @@ Field_Frame {
         anchors.fill: parent
         from: 1
         to: 12000
+        Accessible.name: page.label
+        FocusFrame { spacing: -1 }
         onMoved: {
             page.showValue();
             page.view.change(value);

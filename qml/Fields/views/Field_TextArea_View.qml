@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
+import Access 1.0
 
 Field_Frame {
     id: page
@@ -32,6 +33,8 @@ Field_Frame {
             selectByMouse: true
             background: null
             onTextChanged: debounce.restart()
+            Accessible.name: page.label
+            FocusFrame { spacing: -1 }
         }
     }
 }

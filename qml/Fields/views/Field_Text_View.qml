@@ -12,6 +12,7 @@ Field_Frame {
 
     Field_Line_Input {
         id: line
+        name: page.label
         onReport: function (text) { page.view.change(text); }
     }
 }

@@ -1,15 +1,19 @@
 import QtQuick 2.15
 import Pictures 1.0
+import QtQuick.Window 2.15
 import QtQuick.Controls 2.15
 import QtGraphicalEffects 1.15
 import FontAwesome 1.0
 import Dialog 1.0
 import ProgressBar 1.0
+import Access 1.0
 
 // The home page: header with the menu and the search box, the channel grid, the list
 // strip at the bottom and the side drawer.
 Page {
     id: home_index_view
+    Accessible.role: Accessible.Pane
+    Accessible.name: qsTrId("home.index.screen")
     property var view: null
     property alias dialog: dialog
     property alias picture: drawerPicture
@@ -53,6 +57,10 @@ Page {
                 anchors.margins: -8
                 onClicked: drawer.open()
             }
+            FocusButton {
+                name: qsTrId("home.index.menu")
+                onActivated: drawer.open()
+            }
         }
 
         Item {
@@ -91,6 +99,13 @@ Page {
         width: home_index_view.width * 0.8
         height: home_index_view.height
         exit: Transition { SmoothedAnimation { velocity: -1 } }
+        // Opened from the keyboard, the drawer takes it (Tab walks its entries, Escape
+        // closes it); closed, the home page has it back while the home is on top.
+        focus: true
+        Accessible.role: Accessible.Pane
+        Accessible.name: qsTrId("home.index.drawer")
+        onClosed: if (home_index_view.StackView.status === StackView.Active) home_index_view.forceActiveFocus()
+        onOpened: if (drawerEntries.count > 0) drawerEntries.itemAt(0).focusEntry()
 
         Item {
             id: drawerTop
@@ -112,7 +127,7 @@ Page {
                     anchors.fill: parent
                     anchors.margins: 1
                     source: "qrc:/item_480x480.png"
-                    sourceSize.width: 200
+                    sourceSize.width: Math.max(200, Math.ceil(pictureFrame.width * Screen.devicePixelRatio))
                     fillMode: Image.PreserveAspectCrop
                     asynchronous: true
                     visible: false
@@ -163,6 +178,7 @@ Page {
                 spacing: 1
 
                 Repeater {
+                    id: drawerEntries
                     model: [
                         { glyph: "\uf086", label: qsTrId("home.index.mychannel"), action: "room" },
                         { glyph: "\uf013", label: qsTrId("home.index.settings"), action: "setting" },
@@ -190,13 +206,22 @@ Page {
                             font.family: "Verdana"
                             font.pixelSize: 12
                         }
+                        function focusEntry() { entryButton.forceActiveFocus(Qt.TabFocusReason); }
+                        function act() {
+                            drawer.close();
+                            if (home_index_view.view)
+                                home_index_view.view[entry.modelData.action]();
+                        }
                         MouseArea {
                             anchors.fill: parent
-                            onClicked: {
-                                drawer.close();
-                                if (home_index_view.view)
-                                    home_index_view.view[entry.modelData.action]();
-                            }
+                            onClicked: entry.act()
+                        }
+                        FocusButton {
+                            id: entryButton
+                            objectName: "drawer-" + entry.modelData.action
+                            name: entry.modelData.label
+                            arrowKeys: true
+                            onActivated: entry.act()
                         }
                     }
                 }

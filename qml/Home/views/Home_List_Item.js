@@ -13,6 +13,8 @@ function (_, Home_Base_View, Home_Room_Entry) {
             var colour = this.model.getStatusColor();
             if (colour)
                 tile.status = colour;
+            tile.presence = String(this.model.get("status") || "");
+            tile.name = String(this.model.get("name") || "");
             var self = this;
             this.model.attachments.getModel(_.extend({ res_id: this.model.id }, PICTURE), function (error, attachment) {
                 if (!error && attachment && Number(attachment.id) > 0 && self.el === tile)

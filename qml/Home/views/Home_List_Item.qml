@@ -1,6 +1,8 @@
 import QtQuick 2.15
+import QtQuick.Window 2.15
 import FontAwesome 1.0
 import Pictures 1.0
+import Access 1.0
 
 // One peer of the list strip.
 Rectangle {
@@ -11,6 +13,23 @@ Rectangle {
     required property var model
     property string picture: ""
     property alias status: dot.color
+    property string name: ""
+    // The peer's presence word ("stream", "online", ...), said with the name.
+    property string presence: ""
+    readonly property var presenceNames: ({
+        "stream": qsTrId("home.search.field.label.stream"),
+        "online": qsTrId("home.search.field.label.online"),
+        "private": qsTrId("home.search.field.label.private"),
+        "censure": qsTrId("home.search.field.label.censure"),
+        "offline": qsTrId("home.search.field.label.offline")
+    })
+
+    Accessible.role: Accessible.ListItem
+    Accessible.name: home_list_item.presenceNames[home_list_item.presence]
+                     ? home_list_item.name + ", " + home_list_item.presenceNames[home_list_item.presence]
+                     : home_list_item.name
+    Accessible.focusable: true
+    Accessible.onPressAction: if (home_list_item.view) home_list_item.view.select()
 
     Component.onCompleted: {
         view = strip ? strip.getItemView(home_list_item.model.id) : null;
@@ -30,7 +49,7 @@ Rectangle {
         anchors.margins: 1
         opacity: 0.1
         source: "qrc:/item_480x480.png"
-        sourceSize.width: 120
+        sourceSize.width: Math.max(120, Math.ceil(home_list_item.width * Screen.devicePixelRatio))
         fillMode: Image.PreserveAspectCrop
         visible: photo.status !== Image.Ready
     }
@@ -41,7 +60,7 @@ Rectangle {
         opacity: 0.1
         source: home_list_item.view ? home_list_item.view.appmodel.pictureSource(home_list_item.picture) : ""
         asynchronous: true
-        sourceSize.width: 120
+        sourceSize.width: Math.max(120, Math.ceil(home_list_item.width * Screen.devicePixelRatio))
         fillMode: Image.PreserveAspectCrop
     }
 
@@ -61,5 +80,10 @@ Rectangle {
     MouseArea {
         anchors.fill: parent
         onClicked: if (home_list_item.view) home_list_item.view.select()
+    }
+
+    FocusFrame {
+        spacing: -3
+        shown: home_list_item.ListView.isCurrentItem && home_list_item.ListView.view.activeFocus
     }
 }

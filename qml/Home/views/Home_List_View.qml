@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import FontAwesome 1.0
+import Access 1.0
 
 // The list strip: an arrow line to open or close it, and the peers of the list.
 Item {
@@ -51,6 +52,11 @@ Item {
             anchors.fill: parent
             onClicked: maximizeArrow.visible ? home_list_view.maximize() : home_list_view.minimize()
         }
+        FocusButton {
+            objectName: "list-toggle"
+            name: qsTrId("home.list.toggle")
+            onActivated: maximizeArrow.visible ? home_list_view.maximize() : home_list_view.minimize()
+        }
     }
 
     Rectangle {
@@ -69,6 +75,17 @@ Item {
             spacing: 5
             clip: true
             model: list_peers_collection
+            activeFocusOnTab: count > 0
+            keyNavigationEnabled: true
+            Accessible.role: Accessible.List
+            Accessible.name: qsTrId("home.list.channels")
+            Keys.onReturnPressed: footer_list_view.enterCurrent()
+            Keys.onEnterPressed: footer_list_view.enterCurrent()
+            Keys.onSpacePressed: footer_list_view.enterCurrent()
+            function enterCurrent() {
+                if (currentItem && currentItem.view)
+                    currentItem.view.select();
+            }
             delegate: Home_List_Item {
                 width: footer_list_view.width / 3.7
                 height: 92

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import FontAwesome 1.0
+import Access 1.0
 
 // The search box: a glyph, the text field and the settings button.
 Rectangle {
@@ -41,6 +42,7 @@ Rectangle {
         font.pixelSize: 12
         padding: 0
         placeholderText: qsTrId("home.search.placeholder")
+        Accessible.name: qsTrId("home.search.placeholder")
         background: Item {}
         selectByMouse: true
         onTextChanged: {
@@ -73,6 +75,11 @@ Rectangle {
         MouseArea {
             anchors.fill: parent
             onClicked: if (home_search_view.view) home_search_view.view.settings()
+        }
+        FocusButton {
+            objectName: "search-settings"
+            name: qsTrId("home.search.settings")
+            onActivated: if (home_search_view.view) home_search_view.view.settings()
         }
     }
 }

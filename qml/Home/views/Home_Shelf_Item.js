@@ -18,6 +18,7 @@ function (_, Home_Base_View, Home_Room_Entry) {
             var colour = record.getStatusColor();
             if (colour)
                 tile.status = colour;
+            tile.presence = String(record.get("status") || "");
             var messages = Number(record.get("messages"));
             tile.chats = messages > 0 ? (messages > 9 ? "+9" : String(messages)) : "";
             var id = Number(record.id);

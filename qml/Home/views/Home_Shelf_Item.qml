@@ -1,7 +1,9 @@
 import QtQuick 2.15
 import QtGraphicalEffects 1.15
+import QtQuick.Window 2.15
 import FontAwesome 1.0
 import Pictures 1.0
+import Access 1.0
 
 // One tile of the home grid. It binds itself to the script view registered for its row's
 // id when it completes, and lets go of it when the grid drops it.
@@ -16,6 +18,23 @@ Item {
     property string picture: ""
     property bool placeholder: false
     property alias status: dot.color
+    // The peer's presence word ("stream", "online", ...), said with the name.
+    property string presence: ""
+    readonly property var presenceNames: ({
+        "stream": qsTrId("home.search.field.label.stream"),
+        "online": qsTrId("home.search.field.label.online"),
+        "private": qsTrId("home.search.field.label.private"),
+        "censure": qsTrId("home.search.field.label.censure"),
+        "offline": qsTrId("home.search.field.label.offline")
+    })
+
+    // Read as the channel's name and status; the grid moves the focus with the arrows.
+    Accessible.role: Accessible.ListItem
+    Accessible.name: home_shelf_item.presenceNames[home_shelf_item.presence]
+                     ? home_shelf_item.name.trim() + ", " + home_shelf_item.presenceNames[home_shelf_item.presence]
+                     : home_shelf_item.name.trim()
+    Accessible.focusable: true
+    Accessible.onPressAction: if (home_shelf_item.view) home_shelf_item.view.select(true)
 
     Component.onCompleted: {
         view = shelf ? shelf.getItemView(home_shelf_item.model.id) : null;
@@ -45,7 +64,7 @@ Item {
                 visible: photo.status !== Image.Ready
                 source: "qrc:/item_480x480.png"
                 asynchronous: true
-                sourceSize.width: 240
+                sourceSize.width: Math.max(240, Math.ceil(home_shelf_item.width * Screen.devicePixelRatio))
                 fillMode: Image.PreserveAspectCrop
             }
             // A picture that fails to load leaves the placeholder on view.
@@ -55,7 +74,7 @@ Item {
                 anchors.fill: parent
                 source: home_shelf_item.view ? home_shelf_item.view.appmodel.pictureSource(home_shelf_item.picture) : ""
                 asynchronous: true
-                sourceSize.width: 240
+                sourceSize.width: Math.max(240, Math.ceil(home_shelf_item.width * Screen.devicePixelRatio))
                 fillMode: Image.PreserveAspectCrop
             }
         }
@@ -141,5 +160,10 @@ Item {
     MouseArea {
         anchors.fill: parent
         onClicked: if (home_shelf_item.view) home_shelf_item.view.select(true)
+    }
+
+    FocusFrame {
+        spacing: -3
+        shown: home_shelf_item.GridView.isCurrentItem && home_shelf_item.GridView.view.activeFocus
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import Empty 1.0
+import Access 1.0
 
 // The home grid: two columns of channel tiles over the results' display mirror.
 Item {
@@ -39,6 +40,21 @@ Item {
             shelf: home_shelf_view
         }
         onMovementEnded: if (atYEnd && home_shelf_view.view) home_shelf_view.view.next()
+
+        // One Tab stop for the whole grid; the arrows move between tiles, Enter or Space
+        // enters the tile's room, and the last row asks for the next page as a scroll does.
+        activeFocusOnTab: true
+        keyNavigationEnabled: true
+        Accessible.role: Accessible.List
+        Accessible.name: qsTrId("home.shelf.grid")
+        Keys.onReturnPressed: grid.enterCurrent()
+        Keys.onEnterPressed: grid.enterCurrent()
+        Keys.onSpacePressed: grid.enterCurrent()
+        onCurrentIndexChanged: if (activeFocus && currentIndex >= count - 2 && home_shelf_view.view) home_shelf_view.view.next()
+        function enterCurrent() {
+            if (currentItem && currentItem.view)
+                currentItem.view.select(true);
+        }
     }
 
     Empty {

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Access 1.0
 
 // One tag of the drop-down.
 Item {
@@ -19,6 +20,10 @@ Item {
 
     width: 300
     height: 22
+    Accessible.role: Accessible.ListItem
+    Accessible.name: String(home_tag_item.model.label || "")
+    Accessible.focusable: true
+    Accessible.onPressAction: if (home_tag_item.view) home_tag_item.view.select()
 
     Text {
         anchors.fill: parent
@@ -36,5 +41,10 @@ Item {
     MouseArea {
         anchors.fill: parent
         onClicked: if (home_tag_item.view) home_tag_item.view.select()
+    }
+
+    FocusFrame {
+        spacing: -2
+        shown: home_tag_item.ListView.isCurrentItem && home_tag_item.ListView.view.activeFocus
     }
 }

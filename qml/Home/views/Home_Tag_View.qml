@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import Access 1.0
 
 // The tag drop-down, over the home page just under the search box.
 Rectangle {
@@ -30,6 +31,18 @@ Rectangle {
         anchors.bottomMargin: 7
         clip: true
         model: home_tag_collection
+        activeFocusOnTab: home_tag_view.visible && count > 0
+        keyNavigationEnabled: true
+        Accessible.role: Accessible.List
+        Accessible.name: qsTrId("home.tag.list")
+        Keys.onReturnPressed: list.chooseCurrent()
+        Keys.onEnterPressed: list.chooseCurrent()
+        Keys.onSpacePressed: list.chooseCurrent()
+        Keys.onEscapePressed: home_tag_view.visible = false
+        function chooseCurrent() {
+            if (currentItem && currentItem.view)
+                currentItem.view.select();
+        }
         delegate: Home_Tag_Item { tags: home_tag_view }
     }
 }

@@ -1,12 +1,15 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtGraphicalEffects 1.15
+import Access 1.0
 
 // The first-run introduction: three swipeable pages and the "Start now" button.
 Item {
     id: page
     implicitWidth: 320
     implicitHeight: 480
+    Accessible.role: Accessible.Pane
+    Accessible.name: qsTrId("onboarding.index.screen")
 
     property var view: null
     property alias content: content
@@ -86,6 +89,10 @@ Item {
             MouseArea {
                 anchors.fill: parent
                 onClicked: page.start()
+            }
+            FocusButton {
+                name: qsTrId("onboarding.index.start")
+                onActivated: page.start()
             }
         }
     }

@@ -3,6 +3,7 @@ import QtQuick.Controls 2.15
 import FontAwesome 1.0
 import ProgressBar 1.0
 import Empty 1.0
+import Access 1.0
 
 // The user's own promotional items: a header with "X", one form per item, an add button.
 Rectangle {
@@ -10,6 +11,9 @@ Rectangle {
     implicitWidth: 430
     implicitHeight: 700
     color: "#ffffff"
+    Accessible.role: Accessible.Pane
+    Accessible.name: qsTrId("publicities.index.screen")
+    Keys.onEscapePressed: if (publicities_index_view.view) publicities_index_view.view.close()
 
     property var view: null
     property alias progressbar: progressbar
@@ -59,6 +63,7 @@ Rectangle {
                 font.pixelSize: 20
                 text: "X"
                 MouseArea { anchors.fill: parent; onClicked: publicities_index_view.view.close() }
+                FocusButton { name: qsTrId("app.access.close"); onActivated: publicities_index_view.view.close() }
             }
             Text {
                 anchors.fill: parent
@@ -104,6 +109,7 @@ Rectangle {
             color: "#000000"
             text: "\uf055"
             MouseArea { anchors.fill: parent; onClicked: publicities_index_view.view.plus() }
+            FocusButton { name: qsTrId("publicities.index.plus"); onActivated: publicities_index_view.view.plus() }
         }
     }
 

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import FontAwesome 1.0
+import Access 1.0
 
 // The delegate of one promotional item: its form column and the delete mark.
 Rectangle {
@@ -49,6 +50,10 @@ Rectangle {
             anchors.fill: parent
             anchors.margins: -6
             onClicked: if (item.view) item.view.destroy()
+        }
+        FocusButton {
+            name: qsTrId("publicities.item.delete")
+            onActivated: if (item.view) item.view.destroy()
         }
     }
 

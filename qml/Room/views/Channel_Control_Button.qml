@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import FontAwesome 1.0
+import Access 1.0
 
 // One glyph button of the control bar. `pressedColor` (when set) shows while it is held.
 Item {
@@ -11,6 +12,9 @@ Item {
     property alias color: label.color
     property alias label: label
     property string pressedColor: ""
+    // What a screen reader says; a button without one does nothing and stays out of
+    // the Tab order and the accessibility tree.
+    property string name: ""
 
     signal clicked()
 
@@ -29,5 +33,13 @@ Item {
         onReleased: if (button.pressedColor !== "") label.color = "#ffffff"
         onCanceled: if (button.pressedColor !== "") label.color = "#ffffff"
         onClicked: button.clicked()
+    }
+
+    FocusButton {
+        name: button.name
+        acts: button.name !== ""
+        // Inside the bar's clipped strip: the ring stays within the button.
+        frame.spacing: -2
+        onActivated: button.clicked()
     }
 }

@@ -3,6 +3,7 @@ import Pictures 1.0
 import QtQuick.Window 2.15
 import QtGraphicalEffects 1.15
 import FontAwesome 1.0
+import Access 1.0
 
 // One peer's floating tile: picture, streams, and the badge bar. Dragged by the user;
 // one tap selects (after the double-tap window), a double tap enlarges.
@@ -24,6 +25,8 @@ Rectangle {
     property alias scaleanimator: scaleanimator
     property alias channel_streams_view: channel_streams_view
     property alias tapTimer: tapTimer
+    // The peer's name, for screen readers.
+    readonly property string peerName: view && view.model ? String(view.model.get("name") || "") : ""
 
     function render() {
         if (!view)
@@ -105,6 +108,13 @@ Rectangle {
             repeat: false
             onTriggered: channel_peer_view.view.select()
         }
+    }
+
+    FocusButton {
+        objectName: "tile"
+        role: Accessible.ListItem
+        name: channel_peer_view.peerName
+        onActivated: if (channel_peer_view.view) channel_peer_view.view.select()
     }
 
     Item {
@@ -190,6 +200,11 @@ Rectangle {
                 anchors.fill: parent
                 onClicked: channel_peer_view.view.chat()
             }
+            FocusButton {
+                name: qsTrId("room.peer.chat").replace("%1", channel_peer_view.peerName)
+                enabled: chats.visible
+                onActivated: channel_peer_view.view.chat()
+            }
         }
 
         Item {
@@ -214,6 +229,10 @@ Rectangle {
                 onReleased: likesText.color = "#ffffff"
                 onCanceled: likesText.color = "#ffffff"
                 onClicked: channel_peer_view.view.like()
+            }
+            FocusButton {
+                name: qsTrId("room.peer.like").replace("%1", channel_peer_view.peerName)
+                onActivated: channel_peer_view.view.like()
             }
         }
 
@@ -246,6 +265,10 @@ Rectangle {
             MouseArea {
                 anchors.fill: parent
                 onClicked: channel_peer_view.view.streams.next()
+            }
+            FocusButton {
+                name: qsTrId("room.peer.streams").replace("%1", channel_peer_view.peerName)
+                onActivated: channel_peer_view.view.streams.next()
             }
         }
     }

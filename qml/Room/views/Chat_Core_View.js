@@ -26,6 +26,7 @@ function (_, Room_Base_View, Chat_Messages_View) {
             var peer = this.peer();
             this.listenTo(peer.messages, "add", this.onAddMessage);
             this.listenTo(peer.messages, "change:status", this.onChangeStatus);
+            this.listenTo(peer.messages, "received", this.onReceived);
             if (peer.connection && peer.connection.socket.joins)
                 this.listenTo(peer.connection.socket.joins, "authorised", this.sendPendingAgain);
         },
@@ -88,6 +89,28 @@ function (_, Room_Base_View, Chat_Messages_View) {
                     return i;
             }
             return -1;
+        },
+
+        // Each message of this chat that arrives is said once on the accessibility bus, as
+        // its author and text. A payload that brings many says only its newest few: a
+        // screen reader could not speak more, and the interface thread stays bounded.
+        ANNOUNCED_PER_PAYLOAD: 5,
+
+        onReceived: function (messages) {
+            var application = window.application;
+            if (!this.el || !application || !application.announce)
+                return;
+            var mine = _.filter(messages, this.matches, this);
+            _.each(_.last(mine, this.ANNOUNCED_PER_PAYLOAD), function (message) {
+                application.announce(this.announcement(message));
+            }, this);
+        },
+
+        announcement: function (message) {
+            var key = message.get("is_internal") === true ? "chat.message.announce.private" : "chat.message.announce";
+            var author = String(message.get("subject") || "");
+            var body = String(message.get("body") || "");
+            return this.appmodel.t(key, this.el).replace(/%([12])/g, function (all, n) { return n === "1" ? author : body; });
         },
 
         // The item view of a listed message, made for the delegate that shows it.

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import FontAwesome 1.0
+import Access 1.0
 
 // One chat: who is in it, its messages (the newest always in view) and the input.
 Item {
@@ -16,8 +17,19 @@ Item {
     property alias messages: messages
     property alias textInput: textInput
     property alias sendButton: sendButton
+    property var data_i18n: ({
+        "chat.message.announce": qsTrId("chat.message.announce"),
+        "chat.message.announce.private": qsTrId("chat.message.announce.private")
+    })
 
     function render() {}
+
+    // What the send mark does, for the keyboard: Ctrl+Enter in the input.
+    function sendInput() {
+        if (chat_core_view.view)
+            chat_core_view.view.send(textInput.text);
+        textInput.text = "";
+    }
 
     // The item view of the row shown for message `id`, or null.
     function getItemView(id) {
@@ -103,6 +115,10 @@ Item {
         clip: true
         model: chat_message_collection
         boundsBehavior: Flickable.StopAtBounds
+        activeFocusOnTab: count > 0
+        keyNavigationEnabled: true
+        Accessible.role: Accessible.List
+        Accessible.name: qsTrId("chat.core.messages")
         delegate: Chat_Message_Text {
             anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
         }
@@ -219,6 +235,20 @@ Item {
             placeholderTextColor: "#b7b7b7"
             color: "#ffffff"
             background: null
+            Accessible.name: qsTrId("chat.core.input")
+            // Enter is a new line; Ctrl+Enter sends. Tab leaves the input instead of
+            // writing a tab, so the keyboard can get out of it.
+            Keys.onReturnPressed: function (event) { textInput.sendOnControl(event); }
+            Keys.onEnterPressed: function (event) { textInput.sendOnControl(event); }
+            Keys.onTabPressed: textInput.nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+            Keys.onBacktabPressed: textInput.nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
+            function sendOnControl(event) {
+                if (event.modifiers & Qt.ControlModifier)
+                    chat_core_view.sendInput();
+                else
+                    event.accepted = false;
+            }
+            FocusFrame { spacing: 4 }
         }
 
         Text {
@@ -240,6 +270,12 @@ Item {
                         chat_core_view.view.send(textInput.text);
                     textInput.text = "";
                 }
+            }
+            FocusButton {
+                objectName: "send-button"
+                name: qsTrId("chat.core.send")
+                frame.spacing: -2
+                onActivated: chat_core_view.sendInput()
             }
         }
     }

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import FontAwesome 1.0
+import Access 1.0
 
 // One text message of a chat. Author, text and date are other people's words: shown as
 // they are, never as markup. The message view sets `mine`, `checks` and the date once;
@@ -28,6 +29,16 @@ Item {
     readonly property bool cut: chat_message_text.model.body.length > shownLength
 
     anchors.horizontalCenterOffset: offset
+
+    // Read as author, text and time.
+    Accessible.role: Accessible.ListItem
+    Accessible.name: [author.text, bodyText.text, date.text].filter(function (part) { return part !== ""; }).join(", ")
+    Accessible.focusable: true
+
+    FocusFrame {
+        spacing: -2
+        shown: chat_message_text.ListView.isCurrentItem && chat_message_text.ListView.view.activeFocus
+    }
 
     Rectangle {
         id: background

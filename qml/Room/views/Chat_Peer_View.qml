@@ -2,6 +2,7 @@ import QtQuick 2.15
 import Pictures 1.0
 import QtQuick.Window 2.15
 import QtGraphicalEffects 1.15
+import Access 1.0
 
 // One PEOPLE row. Name, welcome text and last message are other people's words: plain text.
 Rectangle {
@@ -19,6 +20,16 @@ Rectangle {
     property alias picture: picture
     property alias username: username
     property alias pending: pending
+
+    Accessible.role: Accessible.ListItem
+    Accessible.name: [username.text, info.text].filter(function (part) { return part !== ""; }).join(", ")
+    Accessible.focusable: true
+    Accessible.onPressAction: if (chat_peer_view.view) chat_peer_view.view.select()
+
+    FocusFrame {
+        spacing: -2
+        shown: chat_peer_view.ListView.isCurrentItem && chat_peer_view.ListView.view.activeFocus
+    }
 
     Item {
         id: avatar

@@ -45,6 +45,13 @@ Item {
         clip: true
         model: chat_peers_collection
         boundsBehavior: Flickable.StopAtBounds
+        activeFocusOnTab: count > 0
+        keyNavigationEnabled: true
+        Accessible.role: Accessible.List
+        Accessible.name: qsTrId("chat.peers.list")
+        Keys.onReturnPressed: if (currentItem && currentItem.view) currentItem.view.select()
+        Keys.onEnterPressed: if (currentItem && currentItem.view) currentItem.view.select()
+        Keys.onSpacePressed: if (currentItem && currentItem.view) currentItem.view.select()
         delegate: Chat_Peer_View {}
     }
 }

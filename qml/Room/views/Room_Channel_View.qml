@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import FontAwesome 1.0
 import SwipeArea 1.0
+import Access 1.0
 
 // The channel: main area at the back, the swipe surface and the tiles over it, the close
 // mark and the control bar in front.
@@ -55,6 +56,11 @@ Item {
             anchors.fill: parent
             onClicked: room_channel_view.view.shelf()
         }
+        FocusButton {
+            objectName: "close-button"
+            name: qsTrId("app.access.close")
+            onActivated: room_channel_view.view.shelf()
+        }
     }
 
     ScrollView {
@@ -69,11 +75,12 @@ Item {
         Row {
             id: controls
             Channel_Control_Button { glyph: "\uf053" }
-            Channel_Control_Button { id: chatButton; glyph: "\uf075"; onClicked: room_channel_view.view.chat() }
-            Channel_Control_Button { id: microphoneButton; glyph: "\uf130"; onClicked: room_channel_view.view.microphone() }
+            Channel_Control_Button { id: chatButton; glyph: "\uf075"; name: qsTrId("room.control.chat"); onClicked: room_channel_view.view.chat() }
+            Channel_Control_Button { id: microphoneButton; glyph: "\uf130"; name: qsTrId("room.control.microphone"); onClicked: room_channel_view.view.microphone() }
             Channel_Control_Button {
                 id: cameraButton
                 glyph: "\uf03d"
+                name: qsTrId("room.control.camera")
                 property Item icon: cameraButton.label
                 property Item info: cameraInfo
                 onClicked: room_channel_view.view.camera()
@@ -87,11 +94,11 @@ Item {
                     textFormat: Text.PlainText
                 }
             }
-            Channel_Control_Button { objectName: "like"; glyph: "\uf004"; pressedColor: "#db0a0a"; onClicked: room_channel_view.view.like() }
-            Channel_Control_Button { id: listButton; glyph: "\uf005"; onClicked: room_channel_view.view.list() }
-            Channel_Control_Button { objectName: "dislike"; glyph: "\uf165"; pressedColor: "#242424"; onClicked: room_channel_view.view.dislike() }
-            Channel_Control_Button { objectName: "photo"; glyph: "\uf030"; pressedColor: "#0689bf"; onClicked: room_channel_view.view.photo() }
-            Channel_Control_Button { id: screenButton; glyph: "\uf10a"; onClicked: room_channel_view.view.screen() }
+            Channel_Control_Button { objectName: "like"; glyph: "\uf004"; name: qsTrId("room.control.like"); pressedColor: "#db0a0a"; onClicked: room_channel_view.view.like() }
+            Channel_Control_Button { id: listButton; glyph: "\uf005"; name: qsTrId("room.control.list"); onClicked: room_channel_view.view.list() }
+            Channel_Control_Button { objectName: "dislike"; glyph: "\uf165"; name: qsTrId("room.control.dislike"); pressedColor: "#242424"; onClicked: room_channel_view.view.dislike() }
+            Channel_Control_Button { objectName: "photo"; glyph: "\uf030"; name: qsTrId("room.control.photo"); pressedColor: "#0689bf"; onClicked: room_channel_view.view.photo() }
+            Channel_Control_Button { id: screenButton; glyph: "\uf10a"; name: qsTrId("room.control.screen"); onClicked: room_channel_view.view.screen() }
             Channel_Control_Button { glyph: "\uf054" }
         }
     }

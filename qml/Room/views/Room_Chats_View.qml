@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Controls 2.15
 import QtQuick.Layouts 1.15
+import Access 1.0
 
 // The chats panel: three tabs over the people present, the public chat and the private
 // chats. The whole panel can be dragged.
@@ -10,6 +11,8 @@ Page {
     height: 400
 
     property var view: null
+    Accessible.role: Accessible.Pane
+    Accessible.name: qsTrId("room.chats.panel")
     property alias chat_header: chat_header
     property alias room_chats_peers: room_chats_peers
     property alias room_chats_publics: room_chats_publics
@@ -37,8 +40,21 @@ Page {
             TabButton {
                 id: tab
                 required property string modelData
+                required property int index
                 text: tab.modelData
                 background: null
+                // Left and Right go to the neighbouring tab; Enter opens it as Space does.
+                Keys.onLeftPressed: tab.openTab(tab.index - 1)
+                Keys.onRightPressed: tab.openTab(tab.index + 1)
+                Keys.onReturnPressed: tab.openTab(tab.index)
+                Keys.onEnterPressed: tab.openTab(tab.index)
+                function openTab(i) {
+                    if (i < 0 || i >= chat_header.count)
+                        return;
+                    chat_header.currentIndex = i;
+                    chat_header.itemAt(i).forceActiveFocus(Qt.TabFocusReason);
+                }
+                FocusFrame { spacing: -3 }
                 contentItem: Text {
                     text: tab.text
                     color: "#ffffff"

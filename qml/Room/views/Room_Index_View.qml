@@ -2,6 +2,7 @@ import QtQuick 2.15
 import QtQuick.Controls 2.15
 import Dialog 1.0
 import ProgressBar 1.0
+import Access 1.0
 
 // The Room page: the channel view fills it; the chats panel sits in the lower half;
 // the dialog and the progress indicator lie over both.
@@ -9,6 +10,19 @@ Page {
     id: room_index_view
     width: 430
     height: 700
+    Accessible.role: Accessible.Pane
+    Accessible.name: qsTrId("room.index.screen")
+    // Escape closes the topmost: the chats panel when it shows (as the chat button does),
+    // else the Room itself (as its close mark does).
+    Keys.onEscapePressed: {
+        var room = room_index_view.view;
+        if (!room || !room.channel)
+            return;
+        if (room.chats && room.chats.el && room.chats.el.visible)
+            room.channel.chat();
+        else
+            room.channel.shelf();
+    }
 
     property var view: null
     property alias dialog: dialog

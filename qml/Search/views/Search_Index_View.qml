@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import ProgressBar 1.0
+import Access 1.0
 
 // The Search settings page: a header with "X" and the title, and the filter's fields.
 Rectangle {
@@ -22,6 +23,9 @@ Rectangle {
     function render() {}
 
     color: "#ffffff"
+    Accessible.role: Accessible.Pane
+    Accessible.name: qsTrId("search.index.screen")
+    Keys.onEscapePressed: if (search_index_view.view) search_index_view.view.close()
 
     Item {
         id: content
@@ -51,6 +55,11 @@ Rectangle {
                     anchors.fill: parent
                     anchors.margins: -10
                     onClicked: if (search_index_view.view) search_index_view.view.close()
+                }
+                FocusButton {
+                    objectName: "close-button"
+                    name: qsTrId("app.access.close")
+                    onActivated: if (search_index_view.view) search_index_view.view.close()
                 }
             }
 

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import ProgressBar 1.0
+import Access 1.0
 
 // The settings page: a header with "X" and the form's column.
 Rectangle {
@@ -7,6 +8,9 @@ Rectangle {
     implicitWidth: 430
     implicitHeight: 700
     color: "#ffffff"
+    Accessible.role: Accessible.Pane
+    Accessible.name: qsTrId("settings.index.screen")
+    Keys.onEscapePressed: if (settings_index_view.view) settings_index_view.view.close()
 
     property var view: null
     property string message: ""
@@ -49,6 +53,7 @@ Rectangle {
                 font.pixelSize: 20
                 text: "X"
                 MouseArea { anchors.fill: parent; onClicked: settings_index_view.view.close() }
+                FocusButton { name: qsTrId("app.access.close"); onActivated: settings_index_view.view.close() }
             }
             Text {
                 anchors.fill: parent

@@ -1,5 +1,6 @@
 import QtQuick 2.15
 import FontAwesome 1.0
+import Access 1.0
 
 // "There are connection problems": a countdown, then a check of the server.
 Rectangle {
@@ -7,6 +8,8 @@ Rectangle {
     implicitWidth: 320
     implicitHeight: 480
     color: "#ffffff"
+    Accessible.role: Accessible.Pane
+    Accessible.name: qsTrId("state.index.screen")
 
     property var view: null
     property int timeout: 5
@@ -61,6 +64,11 @@ Rectangle {
         MouseArea {
             anchors.fill: parent
             onClicked: if (page.view && !page.checking) page.view.check()
+        }
+        FocusButton {
+            name: qsTrId("state.index.check")
+            enabled: !page.checking
+            onActivated: if (page.view) page.view.check()
         }
     }
 
