@@ -4,10 +4,10 @@
 #include "gstremotemediastream.h"
 #include "gstruntime.h"
 #include "gstsignaling.h"
+#include "gststunselector.h"
 
 #include <QDebug>
 #include <QHostAddress>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaObject>
@@ -15,7 +15,6 @@
 #include <QNetworkInterface>
 #include <QRandomGenerator>
 #include <QSet>
-#include <QUrl>
 
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
@@ -63,10 +62,20 @@ static GstPromise *reportingPromise(GstPeerConnection *connection, const char *o
     }, new PromiseTarget { connection, operation, log }, [](gpointer raw) { delete static_cast<PromiseTarget *>(raw); });
 }
 
-GstPeerConnection::GstPeerConnection(const QString &iceServers, QObject *parent)
+GstPeerConnection::GstPeerConnection(const QString &iceServers, GstStunSelector *stun, QObject *parent)
     : RTCPeerConnectionWrapperInterface(parent)
-    , m_iceServers(iceServers)
+    , m_ice(GstIceConfig::fromJson(iceServers))
+    , m_stun(stun)
 {
+    // A choice that arrives after the pipeline was built serves the streams gathered later.
+    if (m_stun)
+        connect(m_stun, &GstStunSelector::chosen, this, [this](const QStringList &servers, const QString &server) {
+            if (m_webrtc && !m_haveStun && servers == m_ice.stunServers && !server.isEmpty()) {
+                const QByteArray uri = ("stun://" + server).toUtf8();
+                g_object_set(m_webrtc, "stun-server", uri.constData(), nullptr);
+                m_haveStun = true;
+            }
+        });
 }
 
 GstPeerConnection::~GstPeerConnection()
@@ -140,50 +149,27 @@ bool GstPeerConnection::ensurePipeline()
     return true;
 }
 
-// The ICE server list (JSON text: the browser's list, or an object with `iceServers`) was
-// given at creation. Unreachable servers only slow down gathering, which nothing waits
-// for: candidates trickle.
+// The ICE servers were given at creation. The STUN server is the first of the list that
+// answers (chosen once per list, see GstStunSelector); nothing waits for the choice, as
+// candidates trickle. Every TURN server is offered; with the relay-only policy only
+// relayed candidates are gathered.
 void GstPeerConnection::configureIce()
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(m_iceServers.toUtf8());
-    const QJsonArray servers = doc.isArray() ? doc.array() : doc.object().value(QLatin1String("iceServers")).toArray();
-    bool haveStun = false;
-    for (const QJsonValue &entry : qAsConst(servers)) {
-        const QJsonObject server = entry.toObject();
-        QJsonArray urls = server.value(QLatin1String("urls")).toArray();
-        for (const char *key : { "urls", "url" })
-            if (server.value(QLatin1String(key)).isString())
-                urls.append(server.value(QLatin1String(key)));
-        const QString user = server.value(QLatin1String("username")).toString();
-        QString secret = server.value(QLatin1String("credential")).toString();
-        if (secret.isEmpty())
-            secret = server.value(QLatin1String("password")).toString();
-        for (const QJsonValue &u : qAsConst(urls)) {
-            const QString url = u.toString();
-            const int colon = url.indexOf(QLatin1Char(':'));
-            if (colon <= 0)
-                continue;
-            const QString scheme = url.left(colon).toLower();
-            QString rest = url.mid(colon + 1);
-            if (rest.startsWith(QLatin1String("//")))
-                rest = rest.mid(2);
-            rest = rest.section(QLatin1Char('?'), 0, 0);
-            if (rest.isEmpty() || rest.contains(QLatin1Char('@')) || rest.contains(QLatin1Char('/')))
-                continue;
-            if (scheme == QLatin1String("stun") && !haveStun) {
-                const QByteArray stun = ("stun://" + rest).toUtf8();
-                g_object_set(m_webrtc, "stun-server", stun.constData(), nullptr);
-                haveStun = true;
-            } else if (scheme == QLatin1String("turn") || scheme == QLatin1String("turns")) {
-                const QByteArray turn = (scheme + QStringLiteral("://")
-                                         + QString::fromUtf8(QUrl::toPercentEncoding(user)) + QLatin1Char(':')
-                                         + QString::fromUtf8(QUrl::toPercentEncoding(secret)) + QLatin1Char('@')
-                                         + rest).toUtf8();
-                gboolean added = FALSE;
-                g_signal_emit_by_name(m_webrtc, "add-turn-server", turn.constData(), &added);
-            }
-        }
+    m_haveStun = false;
+    const QString stun = m_stun ? m_stun->serverFor(m_ice.stunServers) : m_ice.stunServers.value(0);
+    if (!stun.isEmpty()) {
+        const QByteArray uri = ("stun://" + stun).toUtf8();
+        g_object_set(m_webrtc, "stun-server", uri.constData(), nullptr);
+        m_haveStun = true;
     }
+    for (const QByteArray &turn : m_ice.turnUris) {
+        gboolean added = FALSE;
+        g_signal_emit_by_name(m_webrtc, "add-turn-server", turn.constData(), &added);
+        if (!added)
+            qDebug() << "ICE: a TURN server of the list was refused";
+    }
+    if (m_ice.relayOnly)
+        g_object_set(m_webrtc, "ice-transport-policy", GST_WEBRTC_ICE_TRANSPORT_POLICY_RELAY, nullptr);
 
     // libnice leaves loopback out; a host with nothing else would gather no candidate.
     bool haveAddress = false;
@@ -236,8 +222,9 @@ void GstPeerConnection::close()
         stream->end(); // they stay this object's children: script records may still hold them
     m_remote.clear();
     m_sendOrder.clear();
-    m_localSdp.clear();
-    m_remoteSdp.clear();
+    m_localMids.clear();
+    m_remoteMids.clear();
+    m_remoteStreamIds.clear();
 }
 
 void GstPeerConnection::onDescriptionCreated(const char *kind, GstPromise *promise)
@@ -264,7 +251,7 @@ void GstPeerConnection::onDescriptionCreated(const char *kind, GstPromise *promi
     QHash<int, QString> streams;
     {
         QMutexLocker lock(&m_mutex);
-        m_localSdp = sdp;
+        m_localMids = GstSignaling::mids(sdp);
         // Our m-lines follow the transceivers in the order they were made, one per track;
         // those of removed streams stay, inactive, and name no stream.
         const QStringList sending = GstSignaling::sendingMLines(sdp);
@@ -517,13 +504,17 @@ static QList<AnswerCodec> answerCodecs(const QString &sdp)
 
 // Before an offer is set: every m-line that no transceiver has taken yet gets a receiving
 // transceiver that prefers the codec chosen for it; the answer takes it up in m-line order.
-static void prepareReceivers(GstElement *webrtc, const QString &sdp)
+// False, with nothing added, when the connection would hold more transceivers than an
+// offer may have m-lines: renegotiations that each bring new mids must not add up.
+static bool prepareReceivers(GstElement *webrtc, const QString &sdp)
 {
     const QList<AnswerCodec> codecs = answerCodecs(sdp);
     const QList<GstSignaling::MediaCodecs> offered = GstSignaling::offeredCodecs(sdp);
+    const QStringList mids = GstSignaling::mids(sdp);
     QSet<QString> taken;
     GArray *transceivers = nullptr;
     g_signal_emit_by_name(webrtc, "get-transceivers", &transceivers);
+    const int existing = transceivers ? int(transceivers->len) : 0;
     for (guint i = 0; transceivers && i < transceivers->len; ++i) {
         gchar *mid = nullptr;
         g_object_get(g_array_index(transceivers, GstWebRTCRTPTransceiver *, i), "mid", &mid, nullptr);
@@ -533,9 +524,15 @@ static void prepareReceivers(GstElement *webrtc, const QString &sdp)
     }
     if (transceivers)
         g_array_unref(transceivers);
+    int wanted = 0;
+    for (int mline = 0; mline < codecs.size(); ++mline)
+        if (!codecs.at(mline).codec.isEmpty() && !taken.contains(mids.value(mline)))
+            ++wanted;
+    if (existing + wanted > GstSignaling::maxMediaSections)
+        return false;
     for (int mline = 0; mline < codecs.size(); ++mline) {
         const AnswerCodec &chosen = codecs.at(mline);
-        if (chosen.codec.isEmpty() || taken.contains(GstSignaling::midForMLine(sdp, mline)))
+        if (chosen.codec.isEmpty() || taken.contains(mids.value(mline)))
             continue;
         const QByteArray caps = "application/x-rtp,media=" + offered.at(mline).kind.toUtf8()
             + ",encoding-name=" + chosen.codec;
@@ -551,19 +548,32 @@ static void prepareReceivers(GstElement *webrtc, const QString &sdp)
         if (transceiver)
             gst_object_unref(transceiver);
     }
+    return true;
 }
 
 void GstPeerConnection::setRemoteDescription(const QString &json)
 {
     GstSignaling::Description description;
-    if (!GstSignaling::parseDescription(json, &description)) {
+    // The JSON escapes each line end; a text this long cannot hold a description we take.
+    if (json.size() > 2 * GstSignaling::maxDescriptionBytes || !GstSignaling::parseDescription(json, &description)) {
         qDebug() << "RTCPeerConnection.setRemoteDescription: not a session description";
         reportFailure("setRemoteDescription", QStringLiteral("not a session description"));
         return;
     }
+    const QByteArray text = description.sdp.toUtf8();
+    if (text.size() > GstSignaling::maxDescriptionBytes) {
+        qDebug() << "RTCPeerConnection.setRemoteDescription: the description is too long," << text.size() << "bytes";
+        reportFailure("setRemoteDescription", QStringLiteral("the description is too long"));
+        return;
+    }
+    if (GstSignaling::countMediaSections(description.sdp) > GstSignaling::maxMediaSections) {
+        qDebug() << "RTCPeerConnection.setRemoteDescription: the description has more than"
+                 << GstSignaling::maxMediaSections << "media sections";
+        reportFailure("setRemoteDescription", QStringLiteral("the description has too many media sections"));
+        return;
+    }
     GstSDPMessage *sdp = nullptr;
     gst_sdp_message_new(&sdp);
-    const QByteArray text = description.sdp.toUtf8();
     if (gst_sdp_message_parse_buffer(reinterpret_cast<const guint8 *>(text.constData()), guint(text.size()), sdp)
             != GST_SDP_OK) {
         qDebug() << "RTCPeerConnection.setRemoteDescription: the SDP does not parse";
@@ -575,10 +585,15 @@ void GstPeerConnection::setRemoteDescription(const QString &json)
         gst_sdp_message_free(sdp);
         return;
     }
-    announceRemoteStreams(description.sdp);
     const bool offer = description.type == QLatin1String("offer");
-    if (offer)
-        prepareReceivers(m_webrtc, description.sdp);
+    if (offer && !prepareReceivers(m_webrtc, description.sdp)) {
+        qDebug() << "RTCPeerConnection.setRemoteDescription: the connection would have more than"
+                 << GstSignaling::maxMediaSections << "media sections";
+        reportFailure("setRemoteDescription", QStringLiteral("the description has too many media sections"));
+        gst_sdp_message_free(sdp);
+        return;
+    }
+    announceRemoteStreams(description.sdp);
     GstWebRTCSessionDescription *remote = gst_webrtc_session_description_new(
         offer ? GST_WEBRTC_SDP_TYPE_OFFER : GST_WEBRTC_SDP_TYPE_ANSWER, sdp);
     g_signal_emit_by_name(m_webrtc, "set-remote-description", remote,
@@ -600,7 +615,8 @@ void GstPeerConnection::announceRemoteStreams(const QString &sdp)
     QList<GstRemoteMediaStream *> removed;
     {
         QMutexLocker lock(&m_mutex);
-        m_remoteSdp = sdp;
+        m_remoteMids = GstSignaling::mids(sdp);
+        m_remoteStreamIds = GstSignaling::mlineStreamIds(sdp);
         QSet<QString> sent;
         for (const GstSignaling::RemoteStream &remote : GstSignaling::sentStreams(sdp)) {
             sent.insert(remote.id);
@@ -661,7 +677,7 @@ void GstPeerConnection::applyCandidate(const QString &json)
     int mline = candidate.sdpMLineIndex;
     if (mline < 0) {
         QMutexLocker lock(&m_mutex);
-        mline = GstSignaling::mlineForMid(m_remoteSdp, candidate.sdpMid);
+        mline = m_remoteMids.indexOf(candidate.sdpMid);
     }
     if (mline < 0 || mline > 255)
         return;
@@ -675,7 +691,7 @@ void GstPeerConnection::onIceCandidate(GstElement *, unsigned mline, char *candi
     QString mid;
     {
         QMutexLocker lock(&self->m_mutex);
-        mid = GstSignaling::midForMLine(self->m_localSdp, int(mline));
+        mid = self->m_localMids.value(int(mline), QString::number(mline));
     }
     const QString json = GstSignaling::candidateJson(QString::fromUtf8(candidate), mid, int(mline));
     const quint64 generation = self->m_generation.load();
@@ -718,8 +734,7 @@ void GstPeerConnection::linkReceivedPad(GstPad *pad)
     GstRemoteMediaStream *stream = nullptr;
     {
         QMutexLocker lock(&m_mutex);
-        const QStringList ids = GstSignaling::mlineStreamIds(m_remoteSdp);
-        const QString id = mline < guint(ids.size()) ? ids.at(int(mline)) : QString();
+        const QString id = mline < guint(m_remoteStreamIds.size()) ? m_remoteStreamIds.at(int(mline)) : QString();
         stream = m_remote.value(id, m_remote.value(padStream));
         if (!stream && m_remote.size() == 1)
             stream = m_remote.begin().value();

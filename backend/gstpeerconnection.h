@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gsticeconfig.h"
 #include "rtcpeerconnectionwrapperinterface.h"
 
 #include <QHash>
@@ -14,6 +15,7 @@ typedef struct _GstElement GstElement;
 typedef struct _GstPad GstPad;
 class GstLocalMediaStream;
 class GstRemoteMediaStream;
+class GstStunSelector;
 class RTCMediaStream;
 
 // One WebRTC connection on a webrtcbin pipeline of its own, built on first use and freed by
@@ -29,7 +31,8 @@ class GstPeerConnection : public RTCPeerConnectionWrapperInterface
 {
     Q_OBJECT
 public:
-    GstPeerConnection(const QString &iceServers, QObject *parent);
+    // `stun` chooses the STUN server of the list (shared by every connection of the process).
+    GstPeerConnection(const QString &iceServers, GstStunSelector *stun, QObject *parent);
     ~GstPeerConnection() override;
 
     void close() override;
@@ -65,7 +68,9 @@ private:
     void onDescriptionCreated(const char *kind, struct _GstPromise *promise);
     void linkReceivedPad(GstPad *pad);
 
-    const QString m_iceServers;
+    const GstIceConfig m_ice;
+    QPointer<GstStunSelector> m_stun;
+    bool m_haveStun = false; // the pipeline has its STUN server
     GstElement *m_pipeline = nullptr;
     GstElement *m_webrtc = nullptr;
     std::atomic<quint64> m_generation { 0 };
@@ -74,8 +79,9 @@ private:
     bool m_remoteSet = false;
 
     QMutex m_mutex; // what GStreamer threads read
-    QString m_localSdp;
-    QString m_remoteSdp;
+    QStringList m_localMids;       // the mid of each m-line of the local description
+    QStringList m_remoteMids;      // ... of the remote description
+    QStringList m_remoteStreamIds; // the stream each remote m-line carries
     QHash<QString, GstRemoteMediaStream *> m_remote;
     QStringList m_sendOrder; // local stream id of each sending transceiver, in order made
 };
