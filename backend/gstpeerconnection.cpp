@@ -37,6 +37,9 @@ static bool promiseFailed(GstPromise *promise, QString *message)
     return true;
 }
 
+// The msid of a track that belongs to no stream.
+static const char *const noStream = "-";
+
 namespace {
 // What a description promise reports to.
 struct PromiseTarget
@@ -125,8 +128,11 @@ bool GstPeerConnection::ensurePipeline()
             break;
         case GST_MESSAGE_ERROR: {
             GError *error = nullptr;
-            gst_message_parse_error(message, &error, nullptr);
-            qDebug() << "RTCPeerConnection: pipeline error:" << (error ? error->message : "");
+            gchar *details = nullptr;
+            gst_message_parse_error(message, &error, &details);
+            qDebug() << "RTCPeerConnection: pipeline error:" << (error ? error->message : "") << "from"
+                     << GST_OBJECT_NAME(GST_MESSAGE_SRC(message)) << (details ? details : "");
+            g_free(details);
             static_cast<GstPeerConnection *>(data)->reportFailure("connection",
                                                                   QString::fromUtf8(error ? error->message : ""));
             g_clear_error(&error);
@@ -199,10 +205,11 @@ void GstPeerConnection::close()
                 sent.stream->removeTap(source);
             gst_object_unref(source);
         }
-        for (GstPad *sink : sent.sinks)
-            gst_object_unref(sink);
     }
     m_sent.clear();
+    for (const SendSlot &slot : qAsConst(m_slots))
+        gst_object_unref(slot.pad);
+    m_slots.clear();
     if (m_pipeline) {
         // NULL joins every streaming thread: nothing reads this object's fields after it.
         gst_element_set_state(m_pipeline, GST_STATE_NULL);
@@ -221,6 +228,14 @@ void GstPeerConnection::close()
     for (GstRemoteMediaStream *stream : qAsConst(m_remote))
         stream->end(); // they stay this object's children: script records may still hold them
     m_remote.clear();
+    for (Receiver *receiver : qAsConst(m_receivers)) {
+        if (receiver->level)
+            gst_object_unref(receiver->level);
+        if (receiver->volume)
+            gst_object_unref(receiver->volume);
+        delete receiver;
+    }
+    m_receivers.clear();
     m_sendOrder.clear();
     m_localMids.clear();
     m_remoteMids.clear();
@@ -252,8 +267,8 @@ void GstPeerConnection::onDescriptionCreated(const char *kind, GstPromise *promi
     {
         QMutexLocker lock(&m_mutex);
         m_localMids = GstSignaling::mids(sdp);
-        // Our m-lines follow the transceivers in the order they were made, one per track;
-        // those of removed streams stay, inactive, and name no stream.
+        // Our m-lines follow the send slots in the order they were made; a free slot's
+        // m-line names no stream ("-") until the next track takes it.
         const QStringList sending = GstSignaling::sendingMLines(sdp);
         for (int i = 0; i < sending.size() && i < m_sendOrder.size(); ++i)
             if (!sending.at(i).isEmpty())
@@ -333,16 +348,23 @@ void GstPeerConnection::getUserMedia(const QString &constraints)
 
 void GstPeerConnection::addSendBranch(GstLocalMediaStream *stream, bool video, Sent *sent)
 {
-    // Every track gets a payload type and an SSRC of its own, so that a bundle carrying
-    // several streams can be told apart by the receiver.
-    const int track = m_sendOrder.size();
-    if (track >= 32) {
+    // A free slot of the same kind carries the track on; otherwise a new transceiver.
+    int index = -1;
+    for (int i = 0; i < m_slots.size() && index < 0; ++i)
+        if (m_slots.at(i).free && m_slots.at(i).video == video)
+            index = i;
+    if (index < 0 && m_slots.size() >= maxSendSlots) {
         qDebug() << "RTCPeerConnection.addMediaStream: too many tracks on one connection";
         reportFailure("addMediaStream", QStringLiteral("too many tracks on one connection"));
         return;
     }
-    const int payload = 96 + track;
-    const quint32 ssrc = QRandomGenerator::global()->bounded(1u, 0x7fffffffu);
+    // Every m-line has a payload type of its own and every track an SSRC of its own, so
+    // that a bundle carrying several streams can be told apart by the receiver; a new
+    // SSRC on a reused m-line tells it a new track has begun.
+    const int payload = index >= 0 ? m_slots.at(index).payload : 96 + m_slots.size();
+    const quint32 ssrc = index >= 0 ? m_slots.at(index).ssrc : QRandomGenerator::global()->bounded(1u, 0x7fffffffu);
+    const QString seqnum = index >= 0 && m_slots.at(index).nextSeqnum >= 0
+        ? QStringLiteral(" seqnum-offset=%1").arg(m_slots.at(index).nextSeqnum) : QString();
     const QString rtpCaps = video
         ? QStringLiteral("application/x-rtp,media=video,encoding-name=VP8,payload=%1,clock-rate=90000,ssrc=(uint)%2")
               .arg(payload).arg(ssrc)
@@ -354,13 +376,13 @@ void GstPeerConnection::addSendBranch(GstLocalMediaStream *stream, bool video, S
                          "! queue max-size-buffers=4 leaky=downstream "
                          "! vp8enc deadline=1 cpu-used=8 threads=1 lag-in-frames=0 end-usage=cbr target-bitrate=%2 "
                          "keyframe-max-dist=%3 error-resilient=default "
-                         "! rtpvp8pay pt=%4 ssrc=%5 picture-id-mode=15-bit ! capsfilter caps=\"%6\"")
+                         "! rtpvp8pay name=pay pt=%4 ssrc=%5%7 picture-id-mode=15-bit ! capsfilter caps=\"%6\"")
               .arg(QString::fromUtf8(caps)).arg(stream->spec().bitrateKbps * 1000)
-              .arg(qMax(2, stream->spec().frameRate * 3)).arg(payload).arg(ssrc).arg(rtpCaps).toUtf8()
+              .arg(qMax(2, stream->spec().frameRate * 3)).arg(payload).arg(ssrc).arg(rtpCaps, seqnum).toUtf8()
         : QStringLiteral("appsrc name=src is-live=true do-timestamp=true format=time max-buffers=16 leaky-type=downstream caps=\"%1\" "
                          "! queue max-size-buffers=8 leaky=downstream ! audioconvert ! opusenc "
-                         "! rtpopuspay pt=%2 ssrc=%3 ! capsfilter caps=\"%4\"")
-              .arg(QString::fromUtf8(caps)).arg(payload).arg(ssrc).arg(rtpCaps).toUtf8();
+                         "! rtpopuspay name=pay pt=%2 ssrc=%3%5 ! capsfilter caps=\"%4\"")
+              .arg(QString::fromUtf8(caps)).arg(payload).arg(ssrc).arg(rtpCaps, seqnum).toUtf8();
     GError *error = nullptr;
     GstElement *bin = gst_parse_bin_from_description(description.constData(), TRUE, &error);
     if (!bin) {
@@ -370,11 +392,21 @@ void GstPeerConnection::addSendBranch(GstLocalMediaStream *stream, bool video, S
         return;
     }
     gst_bin_add(GST_BIN(m_pipeline), bin);
-    GstPad *sink = gst_element_request_pad_simple(m_webrtc, "sink_%u");
+    if (index < 0) {
+        SendSlot slot;
+        slot.pad = gst_element_request_pad_simple(m_webrtc, "sink_%u");
+        slot.video = video;
+        slot.payload = payload;
+        slot.ssrc = ssrc;
+        m_slots.append(slot);
+        index = m_slots.size() - 1;
+    }
+    SendSlot &slot = m_slots[index];
+    slot.free = false;
     const QByteArray msid = stream->id().toUtf8();
-    g_object_set(sink, "msid", msid.constData(), nullptr);
+    g_object_set(slot.pad, "msid", msid.constData(), nullptr);
     GstWebRTCRTPTransceiver *transceiver = nullptr;
-    g_object_get(sink, "transceiver", &transceiver, nullptr);
+    g_object_get(slot.pad, "transceiver", &transceiver, nullptr);
     if (transceiver) {
         GstCaps *preferences = gst_caps_from_string(rtpCaps.toUtf8().constData());
         g_object_set(transceiver, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY,
@@ -384,10 +416,13 @@ void GstPeerConnection::addSendBranch(GstLocalMediaStream *stream, bool video, S
     }
     {
         QMutexLocker lock(&m_mutex);
-        m_sendOrder.append(stream->id());
+        if (index < m_sendOrder.size())
+            m_sendOrder[index] = stream->id();
+        else
+            m_sendOrder.append(stream->id());
     }
     GstPad *out = gst_element_get_static_pad(bin, "src");
-    if (gst_pad_link(out, sink) != GST_PAD_LINK_OK) {
+    if (gst_pad_link(out, slot.pad) != GST_PAD_LINK_OK) {
         qDebug() << "RTCPeerConnection.addMediaStream: sender could not be linked";
         reportFailure("addMediaStream", QStringLiteral("sender could not be linked"));
     }
@@ -396,29 +431,38 @@ void GstPeerConnection::addSendBranch(GstLocalMediaStream *stream, bool video, S
     GstElement *source = gst_bin_get_by_name(GST_BIN(bin), "src");
     stream->addTap(source, video);
     sent->sources.append(source);
-    sent->sinks.append(sink); // our reference from the request
+    sent->slotIndexes.append(index);
 }
 
-// As a browser's removeTrack does: the stream's transceivers stop sending (the next offer
-// marks their m-lines inactive) and its sender branches go.
+// The stream's sender branches go and its slots wait for the next track. webrtcbin (1.22)
+// cannot turn an inactive transceiver active again, so the m-line stays "sendonly" and
+// sends nothing; its msid "-" (a track of no stream) tells the receiver the stream has
+// gone, where a browser's removeTrack would make the m-line inactive.
 void GstPeerConnection::removeSendBranches(const Sent &sent)
 {
     for (int i = 0; i < sent.sources.size(); ++i) {
         GstElement *source = sent.sources.at(i);
         if (sent.stream)
             sent.stream->removeTap(source);
-        GstPad *sink = sent.sinks.value(i);
-        if (sink) {
-            GstWebRTCRTPTransceiver *transceiver = nullptr;
-            g_object_get(sink, "transceiver", &transceiver, nullptr);
-            if (transceiver) {
-                g_object_set(transceiver, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_INACTIVE, nullptr);
-                gst_object_unref(transceiver);
-            }
-            gst_object_unref(sink);
+        const int index = sent.slotIndexes.value(i, -1);
+        if (index >= 0 && index < m_slots.size()) {
+            m_slots[index].free = true;
+            g_object_set(m_slots.at(index).pad, "msid", noStream, nullptr);
+            QMutexLocker lock(&m_mutex);
+            m_sendOrder[index] = QString::fromLatin1(noStream);
         }
         if (GstObject *bin = gst_object_get_parent(GST_OBJECT(source))) {
             gst_element_set_state(GST_ELEMENT(bin), GST_STATE_NULL);
+            // Read once the branch has stopped, and leave a gap: SRTP refuses an index it
+            // has protected before (its replay check), and a packet or two may have left
+            // after the number was last read.
+            if (GstElement *pay = gst_bin_get_by_name(GST_BIN(bin), "pay")) {
+                guint seqnum = 0;
+                g_object_get(pay, "seqnum", &seqnum, nullptr);
+                if (index >= 0 && index < m_slots.size())
+                    m_slots[index].nextSeqnum = int((seqnum + 64) & 0xffff);
+                gst_object_unref(pay);
+            }
             gst_bin_remove(GST_BIN(m_pipeline), GST_ELEMENT(bin)); // unlinks it from webrtcbin
             gst_object_unref(bin);
         }
@@ -635,6 +679,7 @@ void GstPeerConnection::announceRemoteStreams(const QString &sdp)
             removed.append(it.value());
             it = m_remote.erase(it);
         }
+        rebindReceivers();
     }
     const quint64 generation = m_generation.load();
     const auto announce = [this, generation](GstRemoteMediaStream *stream, bool arrived) {
@@ -652,6 +697,26 @@ void GstPeerConnection::announceRemoteStreams(const QString &sdp)
         announce(stream, false);
     for (GstRemoteMediaStream *stream : qAsConst(added))
         announce(stream, true);
+}
+
+GstRemoteMediaStream *GstPeerConnection::streamOf(const Receiver *receiver) const
+{
+    if (receiver->mline < 0)
+        return m_remote.value(receiver->fallback);
+    return m_remote.value(m_remoteStreamIds.value(receiver->mline));
+}
+
+// Sound follows its m-line too: the level element reports to the stream the m-line now
+// carries, and that stream gates the volume (an ended stream has let go of it).
+void GstPeerConnection::rebindReceivers()
+{
+    for (const Receiver *receiver : qAsConst(m_receivers)) {
+        GstRemoteMediaStream *stream = streamOf(receiver);
+        if (receiver->level)
+            g_object_set_data(G_OBJECT(receiver->level), "mirava-stream", static_cast<GstMediaStream *>(stream));
+        if (receiver->volume && stream)
+            stream->setVolumeElement(receiver->volume);
+    }
 }
 
 void GstPeerConnection::addIceCandidate(const QString &json)
@@ -732,12 +797,20 @@ void GstPeerConnection::linkReceivedPad(GstPad *pad)
     const QString padStream = QString::fromUtf8(msid);
     g_free(msid);
     GstRemoteMediaStream *stream = nullptr;
+    auto *receiver = new Receiver;
+    receiver->owner = this;
+    receiver->mline = mline == G_MAXUINT ? -1 : int(mline);
     {
         QMutexLocker lock(&m_mutex);
         const QString id = mline < guint(m_remoteStreamIds.size()) ? m_remoteStreamIds.at(int(mline)) : QString();
         stream = m_remote.value(id, m_remote.value(padStream));
         if (!stream && m_remote.size() == 1)
             stream = m_remote.begin().value();
+        if (stream && !m_remote.contains(id)) {
+            receiver->fallback = stream->id();
+            receiver->mline = -1; // the m-line does not say: keep to the stream found now
+        }
+        m_receivers.append(receiver);
     }
 
     QByteArray description;
@@ -770,21 +843,24 @@ void GstPeerConnection::linkReceivedPad(GstPad *pad)
         GstAppSinkCallbacks callbacks {};
         callbacks.new_sample = [](GstAppSink *appsink, gpointer target) {
             if (GstSample *sample = gst_app_sink_pull_sample(appsink)) {
-                static_cast<GstMediaStream *>(target)->deliverVideoSample(sample);
+                const auto *receiver = static_cast<const Receiver *>(target);
+                QMutexLocker lock(&receiver->owner->m_mutex);
+                if (GstRemoteMediaStream *stream = receiver->owner->streamOf(receiver))
+                    stream->deliverVideoSample(sample);
                 gst_sample_unref(sample);
             }
             return GST_FLOW_OK;
         };
-        gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, stream, nullptr);
+        gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, receiver, nullptr);
         gst_object_unref(sink);
     }
     if (GstElement *level = gst_bin_get_by_name(GST_BIN(bin), "level")) {
-        g_object_set_data(G_OBJECT(level), "mirava-stream", stream);
-        gst_object_unref(level);
+        g_object_set_data(G_OBJECT(level), "mirava-stream", static_cast<GstMediaStream *>(stream));
+        receiver->level = level; // our reference
     }
     if (GstElement *volume = gst_bin_get_by_name(GST_BIN(bin), "volume")) {
         stream->setVolumeElement(volume);
-        gst_object_unref(volume);
+        receiver->volume = volume;
     }
     gst_bin_add(GST_BIN(m_pipeline), bin);
     gst_element_sync_state_with_parent(bin);

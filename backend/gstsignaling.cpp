@@ -126,7 +126,10 @@ static QString streamIdOf(const QStringList &section)
             }
         }
     }
-    if (id.isEmpty() || id == QLatin1String("-"))
+    // "-" names a track of no stream: nothing to show (a sender whose track stopped).
+    if (id == QLatin1String("-"))
+        return QString();
+    if (id.isEmpty())
         id = QStringLiteral("default");
     return id;
 }

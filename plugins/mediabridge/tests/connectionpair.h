@@ -54,15 +54,15 @@ struct ConnectionPair
         answerer->close();
     }
 
-    // A capture of the test pattern (no sound) on the offering side.
-    RTCMediaStream *capture(int frameRate = 15)
+    // A capture of the test pattern (and the tone, with `sound`) on the offering side.
+    RTCMediaStream *capture(int frameRate = 15, bool sound = false)
     {
         RTCMediaStream *stream = nullptr;
         QObject::connect(offerer.get(), &RTCPeerConnection::addStream, offerer.get(),
                          [&stream](RTCMediaStream *s) { if (!stream) stream = s; });
-        offerer->getUserMedia(QStringLiteral("{\"audio\":false,\"video\":{\"deviceId\":\"test\",\"mandatory\":"
+        offerer->getUserMedia(QStringLiteral("{\"audio\":%2,\"video\":{\"deviceId\":\"test\",\"mandatory\":"
                                              "{\"maxWidth\":320,\"maxHeight\":240,\"maxFrameRate\":%1},"
-                                             "\"optional\":[{\"bandwidth\":300}]}}").arg(frameRate));
+                                             "\"optional\":[{\"bandwidth\":300}]}}").arg(frameRate).arg(sound ? "true" : "false"));
         if (!QTest::qWaitFor([&stream] { return stream != nullptr; }, 5000))
             return nullptr;
         QObject::disconnect(offerer.get(), &RTCPeerConnection::addStream, offerer.get(), nullptr);
