@@ -40,6 +40,27 @@ static bool promiseFailed(GstPromise *promise, QString *message)
 // The msid of a track that belongs to no stream.
 static const char *const noStream = "-";
 
+// Share of FEC packets a sending video m-line adds (ULPFEC in RED), in percent.
+static int fecPercentage()
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue("MIRAVA_FEC_PERCENTAGE", &ok);
+    return ok && value >= 0 && value <= 100 ? value : 10;
+}
+
+// What makes a lossy path bearable, on both sides of every transceiver: lost packets are
+// asked for again (NACK) and resent on their own stream (RTX); video also carries forward
+// error correction (ULPFEC in RED), which repairs a loss without waiting a round trip.
+// Keyframe requests (PLI/FIR) are the depayloader's (request-keyframe) and reach the
+// sending encoder as upstream force-key-unit events.
+static void enableLossRecovery(GstWebRTCRTPTransceiver *transceiver, bool video)
+{
+    g_object_set(transceiver, "do-nack", TRUE, nullptr);
+    static const int fec = fecPercentage();
+    if (video && fec > 0)
+        g_object_set(transceiver, "fec-type", GST_WEBRTC_FEC_TYPE_ULP_RED, "fec-percentage", guint(fec), nullptr);
+}
+
 namespace {
 // What a description promise reports to.
 struct PromiseTarget
@@ -353,7 +374,10 @@ void GstPeerConnection::addSendBranch(GstLocalMediaStream *stream, bool video, S
     for (int i = 0; i < m_slots.size() && index < 0; ++i)
         if (m_slots.at(i).free && m_slots.at(i).video == video)
             index = i;
-    if (index < 0 && m_slots.size() >= maxSendSlots) {
+    int used = payloadTypesOf(video);
+    for (const SendSlot &slot : qAsConst(m_slots))
+        used += payloadTypesOf(slot.video);
+    if (index < 0 && used > payloadTypes) {
         qDebug() << "RTCPeerConnection.addMediaStream: too many tracks on one connection";
         reportFailure("addMediaStream", QStringLiteral("too many tracks on one connection"));
         return;
@@ -361,7 +385,7 @@ void GstPeerConnection::addSendBranch(GstLocalMediaStream *stream, bool video, S
     // Every m-line has a payload type of its own and every track an SSRC of its own, so
     // that a bundle carrying several streams can be told apart by the receiver; a new
     // SSRC on a reused m-line tells it a new track has begun.
-    const int payload = index >= 0 ? m_slots.at(index).payload : 96 + m_slots.size();
+    const int payload = index >= 0 ? m_slots.at(index).payload : 127 - m_slots.size();
     const quint32 ssrc = index >= 0 ? m_slots.at(index).ssrc : QRandomGenerator::global()->bounded(1u, 0x7fffffffu);
     const QString seqnum = index >= 0 && m_slots.at(index).nextSeqnum >= 0
         ? QStringLiteral(" seqnum-offset=%1").arg(m_slots.at(index).nextSeqnum) : QString();
@@ -411,6 +435,7 @@ void GstPeerConnection::addSendBranch(GstLocalMediaStream *stream, bool video, S
         GstCaps *preferences = gst_caps_from_string(rtpCaps.toUtf8().constData());
         g_object_set(transceiver, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY,
                      "codec-preferences", preferences, nullptr);
+        enableLossRecovery(transceiver, video);
         gst_caps_unref(preferences);
         gst_object_unref(transceiver);
     }
@@ -589,8 +614,10 @@ static bool prepareReceivers(GstElement *webrtc, const QString &sdp)
         GstWebRTCRTPTransceiver *transceiver = nullptr;
         g_signal_emit_by_name(webrtc, "add-transceiver", direction, preferences, &transceiver);
         gst_caps_unref(preferences);
-        if (transceiver)
+        if (transceiver) {
+            enableLossRecovery(transceiver, offered.at(mline).kind == QLatin1String("video"));
             gst_object_unref(transceiver);
+        }
     }
     return true;
 }
@@ -817,10 +844,10 @@ void GstPeerConnection::linkReceivedPad(GstPad *pad)
     const QByteArray sinkFactory = GstRuntime::audioSinkFactory();
     static const QByteArray h264 = h264Decoder();
     if (encoding == "VP8" && stream)
-        description = "queue ! rtpvp8depay ! vp8dec ! videoconvert ! capsfilter caps=video/x-raw,format=I420 "
+        description = "queue ! rtpvp8depay request-keyframe=true wait-for-keyframe=true ! vp8dec ! videoconvert ! capsfilter caps=video/x-raw,format=I420 "
                       "! appsink name=sink sync=false max-buffers=1 drop=true";
     else if (encoding == "H264" && stream && !h264.isEmpty())
-        description = "queue ! rtph264depay ! h264parse ! " + h264 + " ! videoconvert "
+        description = "queue ! rtph264depay request-keyframe=true wait-for-keyframe=true ! h264parse ! " + h264 + " ! videoconvert "
                       "! capsfilter caps=video/x-raw,format=I420 ! appsink name=sink sync=false max-buffers=1 drop=true";
     else if (encoding == "OPUS" && stream)
         description = "queue ! rtpopusdepay ! opusdec ! audioconvert ! audioresample "

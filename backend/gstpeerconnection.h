@@ -70,8 +70,12 @@ private:
         int nextSeqnum = -1; // where the next track's packets go on, as one RTP stream
     };
 
-    // Sending transceivers of one connection, one payload type each (96..127).
-    static constexpr int maxSendSlots = 32;
+    // The dynamic payload types 96..127 are shared by one connection's sending m-lines:
+    // each track's own (from 127 down) and those webrtcbin picks for loss recovery (from
+    // 96 up): RTX for every m-line, RED, ULPFEC and RTX for RED on video. A slot that does
+    // not fit is refused; four cameras or screens with sound fit.
+    static int payloadTypesOf(bool video) { return video ? 5 : 2; }
+    static constexpr int payloadTypes = 32;
 
     bool ensurePipeline();
     void configureIce();
