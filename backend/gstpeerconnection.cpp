@@ -61,6 +61,21 @@ static void enableLossRecovery(GstWebRTCRTPTransceiver *transceiver, bool video)
         g_object_set(transceiver, "fec-type", GST_WEBRTC_FEC_TYPE_ULP_RED, "fec-percentage", guint(fec), nullptr);
 }
 
+// RTCP as a lossy path needs it. rtpsession's defaults (a regular report every few seconds
+// at this bandwidth, early feedback only once in between) hold a NACK back until its
+// retransmission is too late for the jitter buffer, so losses became freezes. Reports at
+// most every 100 ms with room for them let NACKs and keyframe requests go out at once.
+static void tuneRtcp(GstElement *rtpbin, guint session, guint, gpointer)
+{
+    GObject *internal = nullptr;
+    g_signal_emit_by_name(rtpbin, "get-internal-session", session, &internal);
+    if (!internal)
+        return;
+    g_object_set(internal, "rtcp-min-interval", guint64(100 * GST_MSECOND), "rtcp-rr-bandwidth", 16000,
+                 "rtcp-rs-bandwidth", 16000, nullptr);
+    g_object_unref(internal);
+}
+
 namespace {
 // What a description promise reports to.
 struct PromiseTarget
@@ -90,6 +105,7 @@ GstPeerConnection::GstPeerConnection(const QString &iceServers, GstStunSelector 
     : RTCPeerConnectionWrapperInterface(parent)
     , m_ice(GstIceConfig::fromJson(iceServers))
     , m_stun(stun)
+    , m_latency(GstLatencyAdapter::Policy { GstRuntime::rtpLatencyMs() }, 500)
 {
     // A choice that arrives after the pipeline was built serves the streams gathered later.
     if (m_stun)
@@ -137,6 +153,16 @@ bool GstPeerConnection::ensurePipeline()
     g_object_set(m_webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE,
                  "latency", guint(GstRuntime::rtpLatencyMs()), nullptr);
     gst_bin_add(GST_BIN(m_pipeline), m_webrtc);
+    if (GstElement *rtpbin = gst_bin_get_by_name(GST_BIN(m_webrtc), "rtpbin")) {
+        g_signal_connect(rtpbin, "on-new-ssrc", G_CALLBACK(tuneRtcp), nullptr);
+        g_signal_connect(rtpbin, "new-jitterbuffer", G_CALLBACK(+[](GstElement *, GstElement *jitterbuffer, guint, guint,
+                                                                     gpointer adapter) {
+            static_cast<GstLatencyAdapter *>(adapter)->addJitterBuffer(jitterbuffer);
+        }), &m_latency);
+        gst_object_unref(rtpbin);
+    } else {
+        qDebug() << "RTCPeerConnection: webrtcbin has no rtpbin; RTCP keeps its defaults";
+    }
     configureIce();
     g_signal_connect(m_webrtc, "on-ice-candidate", G_CALLBACK(&GstPeerConnection::onIceCandidate), this);
     g_signal_connect(m_webrtc, "pad-added", G_CALLBACK(&GstPeerConnection::onPadAdded), this);
@@ -242,6 +268,7 @@ void GstPeerConnection::close()
         m_pipeline = nullptr;
         m_webrtc = nullptr;
     }
+    m_latency.clear();
     ++m_generation; // results still queued from the old pipeline are dropped
     m_pendingCandidates.clear();
     m_remoteSet = false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gsticeconfig.h"
+#include "gstlatencyadapter.h"
 #include "rtcpeerconnectionwrapperinterface.h"
 
 #include <QHash>
@@ -92,6 +93,7 @@ private:
 
     const GstIceConfig m_ice;
     QPointer<GstStunSelector> m_stun;
+    GstLatencyAdapter m_latency; // the receiving jitter buffers' latency
     bool m_haveStun = false; // the pipeline has its STUN server
     GstElement *m_pipeline = nullptr;
     GstElement *m_webrtc = nullptr;

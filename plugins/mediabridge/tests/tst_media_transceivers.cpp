@@ -23,7 +23,6 @@ void TestMediaTransceivers::fiftyCameraCycles()
 {
     ConnectionPair pair(QStringLiteral("[]"));
     QSignalSpy offers(pair.offerer.get(), &RTCPeerConnection::localDescription);
-    QSignalSpy answers(pair.answerer.get(), &RTCPeerConnection::localDescription);
     QSignalSpy removed(pair.answerer.get(), &RTCPeerConnection::removeStream);
     const int cycles = qEnvironmentVariableIntValue("MIRAVA_CAMERA_CYCLES") > 0
         ? qEnvironmentVariableIntValue("MIRAVA_CAMERA_CYCLES") : 50;
@@ -39,7 +38,6 @@ void TestMediaTransceivers::fiftyCameraCycles()
         QVERIFY2(QTest::qWaitFor([&] { return ConnectionPair::frames(shown) > 2; }, 10000),
                  qPrintable(QStringLiteral("cycle %1: the viewer sees a picture").arg(cycle)));
         QVERIFY2(pair.errors.isEmpty(), qPrintable(pair.errors.join('\n')));
-        if (qEnvironmentVariableIsSet("DUMP_SDP") && cycle == 1) qDebug().noquote() << answers.last().at(0).toString().replace("\\r\\n", "\n");
         QCOMPARE(mlines(offers.last().at(0).toString()), 2); // one video, one audio, reused
 
         // ... and off: removed, stopped, renegotiated; the viewer sees it end.

@@ -2,7 +2,7 @@
 
 // Two connections of one process through the real backend, signalled directly as two
 // programs would through the server: the offerer sends its capture, the answerer
-// receives. The ICE configuration is the browser's JSON text for both sides.
+// receives. The ICE configuration is the browser's JSON text (the answerer's may differ).
 #include "rtcmediastream.h"
 #include "rtcpeerconnection.h"
 
@@ -24,9 +24,9 @@ struct ConnectionPair
     QList<QPointer<RTCMediaStream>> received; // in arrival order
     QStringList errors;
 
-    explicit ConnectionPair(const QString &ice)
+    explicit ConnectionPair(const QString &ice, const QString &answererIce = QString())
         : offerer(new RTCPeerConnection(ice))
-        , answerer(new RTCPeerConnection(ice))
+        , answerer(new RTCPeerConnection(answererIce.isNull() ? ice : answererIce))
     {
         RTCPeerConnection *a = answerer.get();
         RTCPeerConnection *o = offerer.get();
@@ -55,14 +55,14 @@ struct ConnectionPair
     }
 
     // A capture of the test pattern (and the tone, with `sound`) on the offering side.
-    RTCMediaStream *capture(int frameRate = 15, bool sound = false)
+    RTCMediaStream *capture(int frameRate = 15, bool sound = false, int bandwidthKbps = 300)
     {
         RTCMediaStream *stream = nullptr;
         QObject::connect(offerer.get(), &RTCPeerConnection::addStream, offerer.get(),
                          [&stream](RTCMediaStream *s) { if (!stream) stream = s; });
         offerer->getUserMedia(QStringLiteral("{\"audio\":%2,\"video\":{\"deviceId\":\"test\",\"mandatory\":"
                                              "{\"maxWidth\":320,\"maxHeight\":240,\"maxFrameRate\":%1},"
-                                             "\"optional\":[{\"bandwidth\":300}]}}").arg(frameRate).arg(sound ? "true" : "false"));
+                                             "\"optional\":[{\"bandwidth\":%3}]}}").arg(frameRate).arg(sound ? "true" : "false").arg(bandwidthKbps));
         if (!QTest::qWaitFor([&stream] { return stream != nullptr; }, 5000))
             return nullptr;
         QObject::disconnect(offerer.get(), &RTCPeerConnection::addStream, offerer.get(), nullptr);
