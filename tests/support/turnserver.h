@@ -33,15 +33,25 @@ public:
             port = probe.localPort();
         }
         m_process.setProcessChannelMode(QProcess::MergedChannels);
-        m_process.start(turnserver, { QStringLiteral("-n"), "--listening-ip=" + address, "--relay-ip=" + address,
-                                      QStringLiteral("--listening-port=%1").arg(port), QStringLiteral("--min-port=49160"),
-                                      QStringLiteral("--max-port=49400"), QStringLiteral("--lt-cred-mech"),
-                                      QStringLiteral("--user=%1:%2").arg(user, password),
-                                      QStringLiteral("--realm=mirava.test"), QStringLiteral("--no-tls"),
-                                      QStringLiteral("--no-dtls"), QStringLiteral("--no-cli"),
-                                      QStringLiteral("--log-file=stdout"), QStringLiteral("--simple-log"),
-                                      QStringLiteral("--verbose"), "--userdb=" + m_dir.filePath("turndb"),
-                                      "--pidfile=" + m_dir.filePath("turn.pid") });
+        // The relay ends with the process that started it, however that ends (a failed
+        // benchmark exits, a timed-out test is killed): setpriv asks the kernel for it.
+        const QString setpriv = QStandardPaths::findExecutable(QStringLiteral("setpriv"));
+        QStringList arguments { QStringLiteral("-n"), "--listening-ip=" + address, "--relay-ip=" + address,
+                                QStringLiteral("--listening-port=%1").arg(port), QStringLiteral("--min-port=49160"),
+                                QStringLiteral("--max-port=49400"), QStringLiteral("--lt-cred-mech"),
+                                QStringLiteral("--user=%1:%2").arg(user, password),
+                                QStringLiteral("--realm=mirava.test"), QStringLiteral("--no-tls"),
+                                QStringLiteral("--no-dtls"), QStringLiteral("--no-cli"),
+                                QStringLiteral("--log-file=stdout"), QStringLiteral("--simple-log"),
+                                QStringLiteral("--verbose"), "--userdb=" + m_dir.filePath("turndb"),
+                                "--pidfile=" + m_dir.filePath("turn.pid") };
+        if (setpriv.isEmpty()) {
+            m_process.start(turnserver, arguments);
+        } else {
+            arguments.prepend(turnserver);
+            arguments = QStringList { QStringLiteral("--pdeathsig"), QStringLiteral("KILL"), QStringLiteral("--") } + arguments;
+            m_process.start(setpriv, arguments);
+        }
         if (!m_process.waitForStarted()
             || !QTest::qWaitFor([this] { return log().contains(QLatin1String("turn server id=0 created")); }, 10000)) {
             failure = QStringLiteral("coturn did not start: ") + log().right(2000);
