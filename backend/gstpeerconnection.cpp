@@ -4,10 +4,10 @@
 #include "gstremotemediastream.h"
 #include "gstruntime.h"
 #include "gstsignaling.h"
+#include "gststunselector.h"
 
 #include <QDebug>
 #include <QHostAddress>
-#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaObject>
@@ -15,7 +15,6 @@
 #include <QNetworkInterface>
 #include <QRandomGenerator>
 #include <QSet>
-#include <QUrl>
 
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
@@ -36,6 +35,46 @@ static bool promiseFailed(GstPromise *promise, QString *message)
     *message = QString::fromUtf8(error ? error->message : "refused");
     g_clear_error(&error);
     return true;
+}
+
+// The msid of a track that belongs to no stream.
+static const char *const noStream = "-";
+
+// Share of FEC packets a sending video m-line adds (ULPFEC in RED), in percent. None by
+// default: measured at 1-10 % loss it repaired too little to pay for its CPU and rate.
+static int fecPercentage()
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue("MIRAVA_FEC_PERCENTAGE", &ok);
+    return ok && value >= 0 && value <= 100 ? value : 0;
+}
+
+// What makes a lossy path bearable, on both sides of every transceiver: lost packets are
+// asked for again (NACK) and resent on their own stream (RTX); video also carries forward
+// error correction (ULPFEC in RED), which repairs a loss without waiting a round trip.
+// Keyframe requests (PLI/FIR) are the depayloader's (request-keyframe) and reach the
+// sending encoder as upstream force-key-unit events.
+static void enableLossRecovery(GstWebRTCRTPTransceiver *transceiver, bool video)
+{
+    g_object_set(transceiver, "do-nack", TRUE, nullptr);
+    static const int fec = fecPercentage();
+    if (video && fec > 0)
+        g_object_set(transceiver, "fec-type", GST_WEBRTC_FEC_TYPE_ULP_RED, "fec-percentage", guint(fec), nullptr);
+}
+
+// RTCP as a lossy path needs it. rtpsession's defaults (a regular report every few seconds
+// at this bandwidth, early feedback only once in between) hold a NACK back until its
+// retransmission is too late for the jitter buffer, so losses became freezes. Reports at
+// most every 100 ms with room for them let NACKs and keyframe requests go out at once.
+static void tuneRtcp(GstElement *rtpbin, guint session, guint, gpointer)
+{
+    GObject *internal = nullptr;
+    g_signal_emit_by_name(rtpbin, "get-internal-session", session, &internal);
+    if (!internal)
+        return;
+    g_object_set(internal, "rtcp-min-interval", guint64(100 * GST_MSECOND), "rtcp-rr-bandwidth", 16000,
+                 "rtcp-rs-bandwidth", 16000, nullptr);
+    g_object_unref(internal);
 }
 
 namespace {
@@ -63,10 +102,21 @@ static GstPromise *reportingPromise(GstPeerConnection *connection, const char *o
     }, new PromiseTarget { connection, operation, log }, [](gpointer raw) { delete static_cast<PromiseTarget *>(raw); });
 }
 
-GstPeerConnection::GstPeerConnection(const QString &iceServers, QObject *parent)
+GstPeerConnection::GstPeerConnection(const QString &iceServers, GstStunSelector *stun, QObject *parent)
     : RTCPeerConnectionWrapperInterface(parent)
-    , m_iceServers(iceServers)
+    , m_ice(GstIceConfig::fromJson(iceServers))
+    , m_stun(stun)
+    , m_latency(GstLatencyAdapter::Policy { GstRuntime::rtpLatencyMs() }, 500)
 {
+    // A choice that arrives after the pipeline was built serves the streams gathered later.
+    if (m_stun)
+        connect(m_stun, &GstStunSelector::chosen, this, [this](const QStringList &servers, const QString &server) {
+            if (m_webrtc && !m_haveStun && servers == m_ice.stunServers && !server.isEmpty()) {
+                const QByteArray uri = ("stun://" + server).toUtf8();
+                g_object_set(m_webrtc, "stun-server", uri.constData(), nullptr);
+                m_haveStun = true;
+            }
+        });
 }
 
 GstPeerConnection::~GstPeerConnection()
@@ -104,6 +154,16 @@ bool GstPeerConnection::ensurePipeline()
     g_object_set(m_webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE,
                  "latency", guint(GstRuntime::rtpLatencyMs()), nullptr);
     gst_bin_add(GST_BIN(m_pipeline), m_webrtc);
+    if (GstElement *rtpbin = gst_bin_get_by_name(GST_BIN(m_webrtc), "rtpbin")) {
+        g_signal_connect(rtpbin, "on-new-ssrc", G_CALLBACK(tuneRtcp), nullptr);
+        g_signal_connect(rtpbin, "new-jitterbuffer", G_CALLBACK(+[](GstElement *, GstElement *jitterbuffer, guint, guint,
+                                                                     gpointer adapter) {
+            static_cast<GstLatencyAdapter *>(adapter)->addJitterBuffer(jitterbuffer);
+        }), &m_latency);
+        gst_object_unref(rtpbin);
+    } else {
+        qDebug() << "RTCPeerConnection: webrtcbin has no rtpbin; RTCP keeps its defaults";
+    }
     configureIce();
     g_signal_connect(m_webrtc, "on-ice-candidate", G_CALLBACK(&GstPeerConnection::onIceCandidate), this);
     g_signal_connect(m_webrtc, "pad-added", G_CALLBACK(&GstPeerConnection::onPadAdded), this);
@@ -116,8 +176,11 @@ bool GstPeerConnection::ensurePipeline()
             break;
         case GST_MESSAGE_ERROR: {
             GError *error = nullptr;
-            gst_message_parse_error(message, &error, nullptr);
-            qDebug() << "RTCPeerConnection: pipeline error:" << (error ? error->message : "");
+            gchar *details = nullptr;
+            gst_message_parse_error(message, &error, &details);
+            qDebug() << "RTCPeerConnection: pipeline error:" << (error ? error->message : "") << "from"
+                     << GST_OBJECT_NAME(GST_MESSAGE_SRC(message)) << (details ? details : "");
+            g_free(details);
             static_cast<GstPeerConnection *>(data)->reportFailure("connection",
                                                                   QString::fromUtf8(error ? error->message : ""));
             g_clear_error(&error);
@@ -140,50 +203,27 @@ bool GstPeerConnection::ensurePipeline()
     return true;
 }
 
-// The ICE server list (JSON text: the browser's list, or an object with `iceServers`) was
-// given at creation. Unreachable servers only slow down gathering, which nothing waits
-// for: candidates trickle.
+// The ICE servers were given at creation. The STUN server is the first of the list that
+// answers (chosen once per list, see GstStunSelector); nothing waits for the choice, as
+// candidates trickle. Every TURN server is offered; with the relay-only policy only
+// relayed candidates are gathered.
 void GstPeerConnection::configureIce()
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(m_iceServers.toUtf8());
-    const QJsonArray servers = doc.isArray() ? doc.array() : doc.object().value(QLatin1String("iceServers")).toArray();
-    bool haveStun = false;
-    for (const QJsonValue &entry : qAsConst(servers)) {
-        const QJsonObject server = entry.toObject();
-        QJsonArray urls = server.value(QLatin1String("urls")).toArray();
-        for (const char *key : { "urls", "url" })
-            if (server.value(QLatin1String(key)).isString())
-                urls.append(server.value(QLatin1String(key)));
-        const QString user = server.value(QLatin1String("username")).toString();
-        QString secret = server.value(QLatin1String("credential")).toString();
-        if (secret.isEmpty())
-            secret = server.value(QLatin1String("password")).toString();
-        for (const QJsonValue &u : qAsConst(urls)) {
-            const QString url = u.toString();
-            const int colon = url.indexOf(QLatin1Char(':'));
-            if (colon <= 0)
-                continue;
-            const QString scheme = url.left(colon).toLower();
-            QString rest = url.mid(colon + 1);
-            if (rest.startsWith(QLatin1String("//")))
-                rest = rest.mid(2);
-            rest = rest.section(QLatin1Char('?'), 0, 0);
-            if (rest.isEmpty() || rest.contains(QLatin1Char('@')) || rest.contains(QLatin1Char('/')))
-                continue;
-            if (scheme == QLatin1String("stun") && !haveStun) {
-                const QByteArray stun = ("stun://" + rest).toUtf8();
-                g_object_set(m_webrtc, "stun-server", stun.constData(), nullptr);
-                haveStun = true;
-            } else if (scheme == QLatin1String("turn") || scheme == QLatin1String("turns")) {
-                const QByteArray turn = (scheme + QStringLiteral("://")
-                                         + QString::fromUtf8(QUrl::toPercentEncoding(user)) + QLatin1Char(':')
-                                         + QString::fromUtf8(QUrl::toPercentEncoding(secret)) + QLatin1Char('@')
-                                         + rest).toUtf8();
-                gboolean added = FALSE;
-                g_signal_emit_by_name(m_webrtc, "add-turn-server", turn.constData(), &added);
-            }
-        }
+    m_haveStun = false;
+    const QString stun = m_stun ? m_stun->serverFor(m_ice.stunServers) : m_ice.stunServers.value(0);
+    if (!stun.isEmpty()) {
+        const QByteArray uri = ("stun://" + stun).toUtf8();
+        g_object_set(m_webrtc, "stun-server", uri.constData(), nullptr);
+        m_haveStun = true;
     }
+    for (const QByteArray &turn : m_ice.turnUris) {
+        gboolean added = FALSE;
+        g_signal_emit_by_name(m_webrtc, "add-turn-server", turn.constData(), &added);
+        if (!added)
+            qDebug() << "ICE: a TURN server of the list was refused";
+    }
+    if (m_ice.relayOnly)
+        g_object_set(m_webrtc, "ice-transport-policy", GST_WEBRTC_ICE_TRANSPORT_POLICY_RELAY, nullptr);
 
     // libnice leaves loopback out; a host with nothing else would gather no candidate.
     bool haveAddress = false;
@@ -213,10 +253,11 @@ void GstPeerConnection::close()
                 sent.stream->removeTap(source);
             gst_object_unref(source);
         }
-        for (GstPad *sink : sent.sinks)
-            gst_object_unref(sink);
     }
     m_sent.clear();
+    for (const SendSlot &slot : qAsConst(m_slots))
+        gst_object_unref(slot.pad);
+    m_slots.clear();
     if (m_pipeline) {
         // NULL joins every streaming thread: nothing reads this object's fields after it.
         gst_element_set_state(m_pipeline, GST_STATE_NULL);
@@ -228,6 +269,7 @@ void GstPeerConnection::close()
         m_pipeline = nullptr;
         m_webrtc = nullptr;
     }
+    m_latency.clear();
     ++m_generation; // results still queued from the old pipeline are dropped
     m_pendingCandidates.clear();
     m_remoteSet = false;
@@ -235,9 +277,18 @@ void GstPeerConnection::close()
     for (GstRemoteMediaStream *stream : qAsConst(m_remote))
         stream->end(); // they stay this object's children: script records may still hold them
     m_remote.clear();
+    for (Receiver *receiver : qAsConst(m_receivers)) {
+        if (receiver->level)
+            gst_object_unref(receiver->level);
+        if (receiver->volume)
+            gst_object_unref(receiver->volume);
+        delete receiver;
+    }
+    m_receivers.clear();
     m_sendOrder.clear();
-    m_localSdp.clear();
-    m_remoteSdp.clear();
+    m_localMids.clear();
+    m_remoteMids.clear();
+    m_remoteStreamIds.clear();
 }
 
 void GstPeerConnection::onDescriptionCreated(const char *kind, GstPromise *promise)
@@ -264,9 +315,9 @@ void GstPeerConnection::onDescriptionCreated(const char *kind, GstPromise *promi
     QHash<int, QString> streams;
     {
         QMutexLocker lock(&m_mutex);
-        m_localSdp = sdp;
-        // Our m-lines follow the transceivers in the order they were made, one per track;
-        // those of removed streams stay, inactive, and name no stream.
+        m_localMids = GstSignaling::mids(sdp);
+        // Our m-lines follow the send slots in the order they were made; a free slot's
+        // m-line names no stream ("-") until the next track takes it.
         const QStringList sending = GstSignaling::sendingMLines(sdp);
         for (int i = 0; i < sending.size() && i < m_sendOrder.size(); ++i)
             if (!sending.at(i).isEmpty())
@@ -346,16 +397,26 @@ void GstPeerConnection::getUserMedia(const QString &constraints)
 
 void GstPeerConnection::addSendBranch(GstLocalMediaStream *stream, bool video, Sent *sent)
 {
-    // Every track gets a payload type and an SSRC of its own, so that a bundle carrying
-    // several streams can be told apart by the receiver.
-    const int track = m_sendOrder.size();
-    if (track >= 32) {
+    // A free slot of the same kind carries the track on; otherwise a new transceiver.
+    int index = -1;
+    for (int i = 0; i < m_slots.size() && index < 0; ++i)
+        if (m_slots.at(i).free && m_slots.at(i).video == video)
+            index = i;
+    int used = payloadTypesOf(video);
+    for (const SendSlot &slot : qAsConst(m_slots))
+        used += payloadTypesOf(slot.video);
+    if (index < 0 && used > payloadTypes) {
         qDebug() << "RTCPeerConnection.addMediaStream: too many tracks on one connection";
         reportFailure("addMediaStream", QStringLiteral("too many tracks on one connection"));
         return;
     }
-    const int payload = 96 + track;
-    const quint32 ssrc = QRandomGenerator::global()->bounded(1u, 0x7fffffffu);
+    // Every m-line has a payload type of its own and every track an SSRC of its own, so
+    // that a bundle carrying several streams can be told apart by the receiver; a new
+    // SSRC on a reused m-line tells it a new track has begun.
+    const int payload = index >= 0 ? m_slots.at(index).payload : 127 - m_slots.size();
+    const quint32 ssrc = index >= 0 ? m_slots.at(index).ssrc : QRandomGenerator::global()->bounded(1u, 0x7fffffffu);
+    const QString seqnum = index >= 0 && m_slots.at(index).nextSeqnum >= 0
+        ? QStringLiteral(" seqnum-offset=%1").arg(m_slots.at(index).nextSeqnum) : QString();
     const QString rtpCaps = video
         ? QStringLiteral("application/x-rtp,media=video,encoding-name=VP8,payload=%1,clock-rate=90000,ssrc=(uint)%2")
               .arg(payload).arg(ssrc)
@@ -367,13 +428,13 @@ void GstPeerConnection::addSendBranch(GstLocalMediaStream *stream, bool video, S
                          "! queue max-size-buffers=4 leaky=downstream "
                          "! vp8enc deadline=1 cpu-used=8 threads=1 lag-in-frames=0 end-usage=cbr target-bitrate=%2 "
                          "keyframe-max-dist=%3 error-resilient=default "
-                         "! rtpvp8pay pt=%4 ssrc=%5 picture-id-mode=15-bit ! capsfilter caps=\"%6\"")
+                         "! rtpvp8pay name=pay pt=%4 ssrc=%5%7 picture-id-mode=15-bit ! capsfilter caps=\"%6\"")
               .arg(QString::fromUtf8(caps)).arg(stream->spec().bitrateKbps * 1000)
-              .arg(qMax(2, stream->spec().frameRate * 3)).arg(payload).arg(ssrc).arg(rtpCaps).toUtf8()
+              .arg(qMax(2, stream->spec().frameRate * 3)).arg(payload).arg(ssrc).arg(rtpCaps, seqnum).toUtf8()
         : QStringLiteral("appsrc name=src is-live=true do-timestamp=true format=time max-buffers=16 leaky-type=downstream caps=\"%1\" "
                          "! queue max-size-buffers=8 leaky=downstream ! audioconvert ! opusenc "
-                         "! rtpopuspay pt=%2 ssrc=%3 ! capsfilter caps=\"%4\"")
-              .arg(QString::fromUtf8(caps)).arg(payload).arg(ssrc).arg(rtpCaps).toUtf8();
+                         "! rtpopuspay name=pay pt=%2 ssrc=%3%5 ! capsfilter caps=\"%4\"")
+              .arg(QString::fromUtf8(caps)).arg(payload).arg(ssrc).arg(rtpCaps, seqnum).toUtf8();
     GError *error = nullptr;
     GstElement *bin = gst_parse_bin_from_description(description.constData(), TRUE, &error);
     if (!bin) {
@@ -383,24 +444,38 @@ void GstPeerConnection::addSendBranch(GstLocalMediaStream *stream, bool video, S
         return;
     }
     gst_bin_add(GST_BIN(m_pipeline), bin);
-    GstPad *sink = gst_element_request_pad_simple(m_webrtc, "sink_%u");
+    if (index < 0) {
+        SendSlot slot;
+        slot.pad = gst_element_request_pad_simple(m_webrtc, "sink_%u");
+        slot.video = video;
+        slot.payload = payload;
+        slot.ssrc = ssrc;
+        m_slots.append(slot);
+        index = m_slots.size() - 1;
+    }
+    SendSlot &slot = m_slots[index];
+    slot.free = false;
     const QByteArray msid = stream->id().toUtf8();
-    g_object_set(sink, "msid", msid.constData(), nullptr);
+    g_object_set(slot.pad, "msid", msid.constData(), nullptr);
     GstWebRTCRTPTransceiver *transceiver = nullptr;
-    g_object_get(sink, "transceiver", &transceiver, nullptr);
+    g_object_get(slot.pad, "transceiver", &transceiver, nullptr);
     if (transceiver) {
         GstCaps *preferences = gst_caps_from_string(rtpCaps.toUtf8().constData());
         g_object_set(transceiver, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY,
                      "codec-preferences", preferences, nullptr);
+        enableLossRecovery(transceiver, video);
         gst_caps_unref(preferences);
         gst_object_unref(transceiver);
     }
     {
         QMutexLocker lock(&m_mutex);
-        m_sendOrder.append(stream->id());
+        if (index < m_sendOrder.size())
+            m_sendOrder[index] = stream->id();
+        else
+            m_sendOrder.append(stream->id());
     }
     GstPad *out = gst_element_get_static_pad(bin, "src");
-    if (gst_pad_link(out, sink) != GST_PAD_LINK_OK) {
+    if (gst_pad_link(out, slot.pad) != GST_PAD_LINK_OK) {
         qDebug() << "RTCPeerConnection.addMediaStream: sender could not be linked";
         reportFailure("addMediaStream", QStringLiteral("sender could not be linked"));
     }
@@ -409,29 +484,38 @@ void GstPeerConnection::addSendBranch(GstLocalMediaStream *stream, bool video, S
     GstElement *source = gst_bin_get_by_name(GST_BIN(bin), "src");
     stream->addTap(source, video);
     sent->sources.append(source);
-    sent->sinks.append(sink); // our reference from the request
+    sent->slotIndexes.append(index);
 }
 
-// As a browser's removeTrack does: the stream's transceivers stop sending (the next offer
-// marks their m-lines inactive) and its sender branches go.
+// The stream's sender branches go and its slots wait for the next track. webrtcbin (1.22)
+// cannot turn an inactive transceiver active again, so the m-line stays "sendonly" and
+// sends nothing; its msid "-" (a track of no stream) tells the receiver the stream has
+// gone, where a browser's removeTrack would make the m-line inactive.
 void GstPeerConnection::removeSendBranches(const Sent &sent)
 {
     for (int i = 0; i < sent.sources.size(); ++i) {
         GstElement *source = sent.sources.at(i);
         if (sent.stream)
             sent.stream->removeTap(source);
-        GstPad *sink = sent.sinks.value(i);
-        if (sink) {
-            GstWebRTCRTPTransceiver *transceiver = nullptr;
-            g_object_get(sink, "transceiver", &transceiver, nullptr);
-            if (transceiver) {
-                g_object_set(transceiver, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_INACTIVE, nullptr);
-                gst_object_unref(transceiver);
-            }
-            gst_object_unref(sink);
+        const int index = sent.slotIndexes.value(i, -1);
+        if (index >= 0 && index < m_slots.size()) {
+            m_slots[index].free = true;
+            g_object_set(m_slots.at(index).pad, "msid", noStream, nullptr);
+            QMutexLocker lock(&m_mutex);
+            m_sendOrder[index] = QString::fromLatin1(noStream);
         }
         if (GstObject *bin = gst_object_get_parent(GST_OBJECT(source))) {
             gst_element_set_state(GST_ELEMENT(bin), GST_STATE_NULL);
+            // Read once the branch has stopped, and leave a gap: SRTP refuses an index it
+            // has protected before (its replay check), and a packet or two may have left
+            // after the number was last read.
+            if (GstElement *pay = gst_bin_get_by_name(GST_BIN(bin), "pay")) {
+                guint seqnum = 0;
+                g_object_get(pay, "seqnum", &seqnum, nullptr);
+                if (index >= 0 && index < m_slots.size())
+                    m_slots[index].nextSeqnum = int((seqnum + 64) & 0xffff);
+                gst_object_unref(pay);
+            }
             gst_bin_remove(GST_BIN(m_pipeline), GST_ELEMENT(bin)); // unlinks it from webrtcbin
             gst_object_unref(bin);
         }
@@ -517,13 +601,17 @@ static QList<AnswerCodec> answerCodecs(const QString &sdp)
 
 // Before an offer is set: every m-line that no transceiver has taken yet gets a receiving
 // transceiver that prefers the codec chosen for it; the answer takes it up in m-line order.
-static void prepareReceivers(GstElement *webrtc, const QString &sdp)
+// False, with nothing added, when the connection would hold more transceivers than an
+// offer may have m-lines: renegotiations that each bring new mids must not add up.
+static bool prepareReceivers(GstElement *webrtc, const QString &sdp)
 {
     const QList<AnswerCodec> codecs = answerCodecs(sdp);
     const QList<GstSignaling::MediaCodecs> offered = GstSignaling::offeredCodecs(sdp);
+    const QStringList mids = GstSignaling::mids(sdp);
     QSet<QString> taken;
     GArray *transceivers = nullptr;
     g_signal_emit_by_name(webrtc, "get-transceivers", &transceivers);
+    const int existing = transceivers ? int(transceivers->len) : 0;
     for (guint i = 0; transceivers && i < transceivers->len; ++i) {
         gchar *mid = nullptr;
         g_object_get(g_array_index(transceivers, GstWebRTCRTPTransceiver *, i), "mid", &mid, nullptr);
@@ -533,9 +621,15 @@ static void prepareReceivers(GstElement *webrtc, const QString &sdp)
     }
     if (transceivers)
         g_array_unref(transceivers);
+    int wanted = 0;
+    for (int mline = 0; mline < codecs.size(); ++mline)
+        if (!codecs.at(mline).codec.isEmpty() && !taken.contains(mids.value(mline)))
+            ++wanted;
+    if (existing + wanted > GstSignaling::maxMediaSections)
+        return false;
     for (int mline = 0; mline < codecs.size(); ++mline) {
         const AnswerCodec &chosen = codecs.at(mline);
-        if (chosen.codec.isEmpty() || taken.contains(GstSignaling::midForMLine(sdp, mline)))
+        if (chosen.codec.isEmpty() || taken.contains(mids.value(mline)))
             continue;
         const QByteArray caps = "application/x-rtp,media=" + offered.at(mline).kind.toUtf8()
             + ",encoding-name=" + chosen.codec;
@@ -548,22 +642,37 @@ static void prepareReceivers(GstElement *webrtc, const QString &sdp)
         GstWebRTCRTPTransceiver *transceiver = nullptr;
         g_signal_emit_by_name(webrtc, "add-transceiver", direction, preferences, &transceiver);
         gst_caps_unref(preferences);
-        if (transceiver)
+        if (transceiver) {
+            enableLossRecovery(transceiver, offered.at(mline).kind == QLatin1String("video"));
             gst_object_unref(transceiver);
+        }
     }
+    return true;
 }
 
 void GstPeerConnection::setRemoteDescription(const QString &json)
 {
     GstSignaling::Description description;
-    if (!GstSignaling::parseDescription(json, &description)) {
+    // The JSON escapes each line end; a text this long cannot hold a description we take.
+    if (json.size() > 2 * GstSignaling::maxDescriptionBytes || !GstSignaling::parseDescription(json, &description)) {
         qDebug() << "RTCPeerConnection.setRemoteDescription: not a session description";
         reportFailure("setRemoteDescription", QStringLiteral("not a session description"));
         return;
     }
+    const QByteArray text = description.sdp.toUtf8();
+    if (text.size() > GstSignaling::maxDescriptionBytes) {
+        qDebug() << "RTCPeerConnection.setRemoteDescription: the description is too long," << text.size() << "bytes";
+        reportFailure("setRemoteDescription", QStringLiteral("the description is too long"));
+        return;
+    }
+    if (GstSignaling::countMediaSections(description.sdp) > GstSignaling::maxMediaSections) {
+        qDebug() << "RTCPeerConnection.setRemoteDescription: the description has more than"
+                 << GstSignaling::maxMediaSections << "media sections";
+        reportFailure("setRemoteDescription", QStringLiteral("the description has too many media sections"));
+        return;
+    }
     GstSDPMessage *sdp = nullptr;
     gst_sdp_message_new(&sdp);
-    const QByteArray text = description.sdp.toUtf8();
     if (gst_sdp_message_parse_buffer(reinterpret_cast<const guint8 *>(text.constData()), guint(text.size()), sdp)
             != GST_SDP_OK) {
         qDebug() << "RTCPeerConnection.setRemoteDescription: the SDP does not parse";
@@ -575,10 +684,15 @@ void GstPeerConnection::setRemoteDescription(const QString &json)
         gst_sdp_message_free(sdp);
         return;
     }
-    announceRemoteStreams(description.sdp);
     const bool offer = description.type == QLatin1String("offer");
-    if (offer)
-        prepareReceivers(m_webrtc, description.sdp);
+    if (offer && !prepareReceivers(m_webrtc, description.sdp)) {
+        qDebug() << "RTCPeerConnection.setRemoteDescription: the connection would have more than"
+                 << GstSignaling::maxMediaSections << "media sections";
+        reportFailure("setRemoteDescription", QStringLiteral("the description has too many media sections"));
+        gst_sdp_message_free(sdp);
+        return;
+    }
+    announceRemoteStreams(description.sdp);
     GstWebRTCSessionDescription *remote = gst_webrtc_session_description_new(
         offer ? GST_WEBRTC_SDP_TYPE_OFFER : GST_WEBRTC_SDP_TYPE_ANSWER, sdp);
     g_signal_emit_by_name(m_webrtc, "set-remote-description", remote,
@@ -600,7 +714,8 @@ void GstPeerConnection::announceRemoteStreams(const QString &sdp)
     QList<GstRemoteMediaStream *> removed;
     {
         QMutexLocker lock(&m_mutex);
-        m_remoteSdp = sdp;
+        m_remoteMids = GstSignaling::mids(sdp);
+        m_remoteStreamIds = GstSignaling::mlineStreamIds(sdp);
         QSet<QString> sent;
         for (const GstSignaling::RemoteStream &remote : GstSignaling::sentStreams(sdp)) {
             sent.insert(remote.id);
@@ -619,6 +734,7 @@ void GstPeerConnection::announceRemoteStreams(const QString &sdp)
             removed.append(it.value());
             it = m_remote.erase(it);
         }
+        rebindReceivers();
     }
     const quint64 generation = m_generation.load();
     const auto announce = [this, generation](GstRemoteMediaStream *stream, bool arrived) {
@@ -636,6 +752,26 @@ void GstPeerConnection::announceRemoteStreams(const QString &sdp)
         announce(stream, false);
     for (GstRemoteMediaStream *stream : qAsConst(added))
         announce(stream, true);
+}
+
+GstRemoteMediaStream *GstPeerConnection::streamOf(const Receiver *receiver) const
+{
+    if (receiver->mline < 0)
+        return m_remote.value(receiver->fallback);
+    return m_remote.value(m_remoteStreamIds.value(receiver->mline));
+}
+
+// Sound follows its m-line too: the level element reports to the stream the m-line now
+// carries, and that stream gates the volume (an ended stream has let go of it).
+void GstPeerConnection::rebindReceivers()
+{
+    for (const Receiver *receiver : qAsConst(m_receivers)) {
+        GstRemoteMediaStream *stream = streamOf(receiver);
+        if (receiver->level)
+            g_object_set_data(G_OBJECT(receiver->level), "mirava-stream", static_cast<GstMediaStream *>(stream));
+        if (receiver->volume && stream)
+            stream->setVolumeElement(receiver->volume);
+    }
 }
 
 void GstPeerConnection::addIceCandidate(const QString &json)
@@ -661,7 +797,7 @@ void GstPeerConnection::applyCandidate(const QString &json)
     int mline = candidate.sdpMLineIndex;
     if (mline < 0) {
         QMutexLocker lock(&m_mutex);
-        mline = GstSignaling::mlineForMid(m_remoteSdp, candidate.sdpMid);
+        mline = m_remoteMids.indexOf(candidate.sdpMid);
     }
     if (mline < 0 || mline > 255)
         return;
@@ -675,7 +811,7 @@ void GstPeerConnection::onIceCandidate(GstElement *, unsigned mline, char *candi
     QString mid;
     {
         QMutexLocker lock(&self->m_mutex);
-        mid = GstSignaling::midForMLine(self->m_localSdp, int(mline));
+        mid = self->m_localMids.value(int(mline), QString::number(mline));
     }
     const QString json = GstSignaling::candidateJson(QString::fromUtf8(candidate), mid, int(mline));
     const quint64 generation = self->m_generation.load();
@@ -716,23 +852,30 @@ void GstPeerConnection::linkReceivedPad(GstPad *pad)
     const QString padStream = QString::fromUtf8(msid);
     g_free(msid);
     GstRemoteMediaStream *stream = nullptr;
+    auto *receiver = new Receiver;
+    receiver->owner = this;
+    receiver->mline = mline == G_MAXUINT ? -1 : int(mline);
     {
         QMutexLocker lock(&m_mutex);
-        const QStringList ids = GstSignaling::mlineStreamIds(m_remoteSdp);
-        const QString id = mline < guint(ids.size()) ? ids.at(int(mline)) : QString();
+        const QString id = mline < guint(m_remoteStreamIds.size()) ? m_remoteStreamIds.at(int(mline)) : QString();
         stream = m_remote.value(id, m_remote.value(padStream));
         if (!stream && m_remote.size() == 1)
             stream = m_remote.begin().value();
+        if (stream && !m_remote.contains(id)) {
+            receiver->fallback = stream->id();
+            receiver->mline = -1; // the m-line does not say: keep to the stream found now
+        }
+        m_receivers.append(receiver);
     }
 
     QByteArray description;
     const QByteArray sinkFactory = GstRuntime::audioSinkFactory();
     static const QByteArray h264 = h264Decoder();
     if (encoding == "VP8" && stream)
-        description = "queue ! rtpvp8depay ! vp8dec ! videoconvert ! capsfilter caps=video/x-raw,format=I420 "
+        description = "queue ! rtpvp8depay request-keyframe=true wait-for-keyframe=true ! vp8dec ! videoconvert ! capsfilter caps=video/x-raw,format=I420 "
                       "! appsink name=sink sync=false max-buffers=1 drop=true";
     else if (encoding == "H264" && stream && !h264.isEmpty())
-        description = "queue ! rtph264depay ! h264parse ! " + h264 + " ! videoconvert "
+        description = "queue ! rtph264depay request-keyframe=true wait-for-keyframe=true ! h264parse ! " + h264 + " ! videoconvert "
                       "! capsfilter caps=video/x-raw,format=I420 ! appsink name=sink sync=false max-buffers=1 drop=true";
     else if (encoding == "OPUS" && stream)
         description = "queue ! rtpopusdepay ! opusdec ! audioconvert ! audioresample "
@@ -755,21 +898,24 @@ void GstPeerConnection::linkReceivedPad(GstPad *pad)
         GstAppSinkCallbacks callbacks {};
         callbacks.new_sample = [](GstAppSink *appsink, gpointer target) {
             if (GstSample *sample = gst_app_sink_pull_sample(appsink)) {
-                static_cast<GstMediaStream *>(target)->deliverVideoSample(sample);
+                const auto *receiver = static_cast<const Receiver *>(target);
+                QMutexLocker lock(&receiver->owner->m_mutex);
+                if (GstRemoteMediaStream *stream = receiver->owner->streamOf(receiver))
+                    stream->deliverVideoSample(sample);
                 gst_sample_unref(sample);
             }
             return GST_FLOW_OK;
         };
-        gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, stream, nullptr);
+        gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, receiver, nullptr);
         gst_object_unref(sink);
     }
     if (GstElement *level = gst_bin_get_by_name(GST_BIN(bin), "level")) {
-        g_object_set_data(G_OBJECT(level), "mirava-stream", stream);
-        gst_object_unref(level);
+        g_object_set_data(G_OBJECT(level), "mirava-stream", static_cast<GstMediaStream *>(stream));
+        receiver->level = level; // our reference
     }
     if (GstElement *volume = gst_bin_get_by_name(GST_BIN(bin), "volume")) {
         stream->setVolumeElement(volume);
-        gst_object_unref(volume);
+        receiver->volume = volume;
     }
     gst_bin_add(GST_BIN(m_pipeline), bin);
     gst_element_sync_state_with_parent(bin);

@@ -38,6 +38,10 @@ void GstRemoteMediaStream::end()
     QMutexLocker lock(&m_volumeMutex);
     m_ended = true;
     applyMute();
+    // The sound branch may go on for the next track of its m-line: hands off.
+    if (m_volume)
+        gst_object_unref(m_volume);
+    m_volume = nullptr;
 }
 
 void GstRemoteMediaStream::stop()

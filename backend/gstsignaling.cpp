@@ -3,6 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -85,24 +86,23 @@ static QString attribute(const QStringList &section, const QString &name)
     return QString();
 }
 
-QString midForMLine(const QString &sdp, int index)
+int countMediaSections(const QString &sdp)
 {
-    const QList<QStringList> sections = mediaSections(sdp);
-    if (index >= 0 && index < sections.size()) {
-        const QString mid = attribute(sections.at(index), QStringLiteral("mid"));
-        if (!mid.isEmpty())
-            return mid;
-    }
-    return QString::number(index);
+    int count = sdp.startsWith(QLatin1String("m=")) ? 1 : 0;
+    for (int at = sdp.indexOf(QLatin1String("\nm=")); at >= 0; at = sdp.indexOf(QLatin1String("\nm="), at + 3))
+        ++count;
+    return count;
 }
 
-int mlineForMid(const QString &sdp, const QString &mid)
+QStringList mids(const QString &sdp)
 {
+    QStringList all;
     const QList<QStringList> sections = mediaSections(sdp);
-    for (int i = 0; i < sections.size(); ++i)
-        if (attribute(sections.at(i), QStringLiteral("mid")) == mid)
-            return i;
-    return -1;
+    for (int i = 0; i < sections.size(); ++i) {
+        const QString mid = attribute(sections.at(i), QStringLiteral("mid"));
+        all.append(mid.isEmpty() ? QString::number(i) : mid);
+    }
+    return all;
 }
 
 static QString streamIdOf(const QStringList &section)
@@ -117,6 +117,8 @@ static QString streamIdOf(const QStringList &section)
     QString id = attribute(section, QStringLiteral("msid")).section(QLatin1Char(' '), 0, 0);
     if (id.isEmpty()) {
         for (const QString &line : section) {
+            if (!line.startsWith(QLatin1String("a=ssrc:")))
+                continue;
             const auto match = ssrcMsid.match(line);
             if (match.hasMatch()) {
                 id = match.captured(1);
@@ -124,7 +126,10 @@ static QString streamIdOf(const QStringList &section)
             }
         }
     }
-    if (id.isEmpty() || id == QLatin1String("-"))
+    // "-" names a track of no stream: nothing to show (a sender whose track stopped).
+    if (id == QLatin1String("-"))
+        return QString();
+    if (id.isEmpty())
         id = QStringLiteral("default");
     return id;
 }
@@ -166,13 +171,21 @@ QList<MediaCodecs> offeredCodecs(const QString &sdp)
         media.kind = fields.value(0);
         QHash<QString, QString> names;
         for (const QString &line : section) {
+            if (!line.startsWith(QLatin1String("a=rtpmap:")))
+                continue;
             const auto match = rtpmap.match(line);
             if (match.hasMatch())
                 names.insert(match.captured(1), match.captured(2).toUpper());
         }
-        for (int i = 3; i < fields.size(); ++i)
-            if (names.contains(fields.at(i)) && !media.codecs.contains(names.value(fields.at(i))))
-                media.codecs.append(names.value(fields.at(i)));
+        // A set, not a search of the list: an m-line may list any number of payloads.
+        QSet<QString> listed;
+        for (int i = 3; i < fields.size(); ++i) {
+            const QString name = names.value(fields.at(i));
+            if (!name.isEmpty() && !listed.contains(name)) {
+                listed.insert(name);
+                media.codecs.append(name);
+            }
+        }
         all.append(media);
     }
     return all;

@@ -41,9 +41,17 @@ QString descriptionJson(const QString &type, const QString &sdp);
 bool parseCandidate(const QString &json, Candidate *out);
 QString candidateJson(const QString &candidate, const QString &mid, int mlineIndex);
 
-// The a=mid of the m-line with this index, or the index itself as text.
-QString midForMLine(const QString &sdp, int index);
-int mlineForMid(const QString &sdp, const QString &mid);
+// What a remote description may ask for, checked before any other work on it: the work
+// per m-line (a receiving transceiver, a decoder, a stream record) is done on the
+// interface thread, and a browser needs a few m-lines per stream of a room.
+constexpr int maxDescriptionBytes = 1024 * 1024;
+constexpr int maxMediaSections = 64;
+// The number of m-lines, counted without splitting the text.
+int countMediaSections(const QString &sdp);
+
+// For every m-line its a=mid, or its index as text when it has none: one pass, so that
+// callers look mids up in the list, never in the text again.
+QStringList mids(const QString &sdp);
 // The streams the remote side sends, grouped by their msid.
 QList<RemoteStream> sentStreams(const QString &sdp);
 // For every m-line, the id of the stream it carries (empty when the remote side does not send).

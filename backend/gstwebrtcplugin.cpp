@@ -3,12 +3,14 @@
 #include "gstpeerconnection.h"
 #include "gstremotemediastream.h"
 #include "gstruntime.h"
+#include "gststunselector.h"
 
 #include <QCoreApplication>
 #include <QTimer>
 
 GstWebRTCPlugin::GstWebRTCPlugin(QObject *parent)
     : RTCPeerConnectionPluginInterface(parent)
+    , m_stun(new GstStunSelector(GstStunSelector::timeoutFromEnvironment(), this))
 {
     // Pipelines still running at exit would call into a program that is being torn down.
     if (QCoreApplication *app = QCoreApplication::instance())
@@ -27,7 +29,7 @@ GstWebRTCPlugin::~GstWebRTCPlugin() = default;
 
 RTCPeerConnectionWrapperInterface *GstWebRTCPlugin::createPeerConnection(const QString &iceServers)
 {
-    return new GstPeerConnection(iceServers, this);
+    return new GstPeerConnection(iceServers, m_stun, this);
 }
 
 void GstWebRTCPlugin::releasePeerConnection(RTCPeerConnectionWrapperInterface *released)

@@ -2,6 +2,8 @@
 
 #include "rtcpeerconnectionplugininterface.h"
 
+class GstStunSelector;
+
 // The backend's root object: creates the connections and frees each one its owner releases.
 class GstWebRTCPlugin : public RTCPeerConnectionPluginInterface
 {
@@ -25,4 +27,6 @@ public:
 
 private:
     void shutdown();
+
+    GstStunSelector *m_stun;
 };

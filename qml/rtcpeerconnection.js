@@ -17,9 +17,14 @@ define(["underscore", "backbone"], function (_, Backbone) {
             this.usermedia = {};
             this.template = Qt.createComponent("qrc:/rtcpeerconnection.qml");
             if (this.template.status === 1) {
-                // The native connection is made with its ICE servers when the object completes.
+                // The native connection is made with its ICE servers when the object completes;
+                // a transport policy other than the default travels with them, as a browser's
+                // configuration object.
+                var servers = this.get("iceServers") || [];
+                var policy = this.get("iceTransportPolicy");
                 this.el = this.template.createObject(window.application, {
-                    iceServers: JSON.stringify(this.get("iceServers") || [])
+                    iceServers: JSON.stringify(policy && policy !== "all"
+                                               ? { iceServers: servers, iceTransportPolicy: policy } : servers)
                 });
                 this.el.model = this;
             } else {

@@ -2,8 +2,10 @@
 // work in the same run: time from createOffer to the first decoded frame on loopback, and
 // CPU per 320x240 stream (sender and receiver together) at the default and a higher rate.
 // Run build/bench/bench_media (not a test); MIRAVA_BENCH_SECONDS sets the CPU window.
-// With --glass-to-glass (under an X display) it times screen flips to received pictures.
+// With --glass-to-glass (under an X display) it times screen flips to received pictures;
+// with --descriptions the interface stall of large remote descriptions.
 #include "barepipeline.h"
+#include "descriptionstall.h"
 #include "glasstoglass.h"
 #include "rtcmediastream.h"
 #include "rtcpeerconnection.h"
@@ -118,6 +120,8 @@ int main(int argc, char **argv)
     }
     if (glass)
         return runGlassToGlass();
+    if (argc > 1 && qstrcmp(argv[1], "--descriptions") == 0)
+        return runDescriptionStall();
     qputenv("MIRAVA_CAPTURE_SOURCE", "test");
     const int latency = 100; // the backend's default jitter-buffer latency
     const int runs = 5;

@@ -44,7 +44,8 @@ define(["underscore", "backbone", "socket.io"], function (_, Backbone, Socket_Io
         createConnection: function () {
             var RTCPeerConnection = loadWrapper();
             return Peer_Connection_Model.getRawPeerConnection(this.appmodel.get("ice_servers"),
-                                                              OPTIONAL_PARAMETERS, RTCPeerConnection);
+                                                              OPTIONAL_PARAMETERS, RTCPeerConnection,
+                                                              this.appmodel.get("ice_transport_policy"));
         },
 
         emit: function (event, payload) {
@@ -287,9 +288,12 @@ define(["underscore", "backbone", "socket.io"], function (_, Backbone, Socket_Io
             this.socket.disconnect();
         }
     }, {
-        getRawPeerConnection: function (servers, params, Wrapper) {
+        // `policy`: "relay" gathers relayed candidates only (behind a firewall that lets
+        // nothing else through); anything else, "all".
+        getRawPeerConnection: function (servers, params, Wrapper, policy) {
             Wrapper = Wrapper || loadWrapper();
-            return new Wrapper({ iceServers: servers || [] }, params || OPTIONAL_PARAMETERS);
+            return new Wrapper({ iceServers: servers || [], iceTransportPolicy: policy === "relay" ? "relay" : "all" },
+                               params || OPTIONAL_PARAMETERS);
         }
     });
     return Peer_Connection_Model;

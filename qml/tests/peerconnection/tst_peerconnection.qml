@@ -70,6 +70,17 @@ TestCase {
         return { candidate: "candidate:" + n + " 1 udp 1 127.0.0.1 " + (40000 + n) + " typ host", sdpMid: "video0", sdpMLineIndex: 0 };
     }
 
+    function test_relay_only_setting_reaches_every_connection() {
+        var appmodel = newAppModel();
+        appmodel.set("ice_transport_policy", "relay");
+        var peer = appmodel.peers.add({ id: 205 });
+        peer.connection.getOfferESR({ data: { type: "offer", sdp: "v=0" } });
+        peer.connection.setOfferESR();
+        compare(peer.connection.connectionrse.get("iceTransportPolicy"), "relay");
+        compare(peer.connection.connectionesr.get("iceTransportPolicy"), "relay");
+        appmodel.peers.reset();
+    }
+
     function test_candidates_are_applied_in_batches() {
         var appmodel = newAppModel();
         var a = appmodel.peers.add({ id: 201 });
@@ -111,6 +122,8 @@ TestCase {
         peer.connection.getOfferESR({ data: { type: "offer", sdp: "v=0" } });
         var incoming = peer.connection.connectionrse;
         compare(incoming.calls, [["setRemoteDescription", "offer"], ["createAnswer"]]);
+        compare(incoming.get("iceServers"), appmodel.get("ice_servers"), "every ICE server of the setting");
+        compare(incoming.get("iceTransportPolicy"), "all", "the default policy");
         incoming.onLocalDescription({ type: "answer", sdp: "v=0" });
         compare(sentOn("/203", "setAnswerRSE")[0].data, { data: { type: "answer", sdp: "v=0" } });
         incoming.onIceCandidate(candidate(1));

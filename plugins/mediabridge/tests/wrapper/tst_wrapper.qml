@@ -53,6 +53,17 @@ TestCase {
         compare(pc.el, null);
     }
 
+    // The transport policy travels with the list as a browser's configuration object;
+    // the default keeps the bare list.
+    function test_1_transport_policy() {
+        var relay = new wrapperClass({ iceServers: servers, iceTransportPolicy: "relay" });
+        compare(JSON.parse(relay.el.iceServers), { iceServers: servers, iceTransportPolicy: "relay" });
+        relay.close();
+        var all = new wrapperClass({ iceServers: servers, iceTransportPolicy: "all" });
+        compare(JSON.parse(all.el.iceServers), servers);
+        all.close();
+    }
+
     function test_2_offer_answer_with_objects() {
         var started = Date.now();
         var a = new wrapperClass({ iceServers: servers });
