@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Window 2.15
 import Empty 1.0
 
 // The home grid: two columns of channel tiles over the results' display mirror.
@@ -13,6 +14,8 @@ Item {
         "home.shelf.emptytitle": qsTrId("home.shelf.emptytitle"),
         "home.shelf.emptymessage": qsTrId("home.shelf.emptymessage")
     })
+
+    property bool firstPageShown: false
 
     function render() {}
     function setItemView(itemView) { itemview[itemView.model.id] = itemView; }
@@ -39,6 +42,49 @@ Item {
             shelf: home_shelf_view
         }
         onMovementEnded: if (atYEnd && home_shelf_view.view) home_shelf_view.view.next()
+    }
+
+    // Once per grid, the first frame that shows a page of tiles with every picture that was
+    // found: the moment a user sees the filled home (the start-up benchmark reads it).
+    Connections {
+        target: home_shelf_view.Window.window
+        enabled: !home_shelf_view.firstPageShown && home_shelf_view.visible && grid.count > 0
+        function onFrameSwapped() {
+            if (!home_shelf_view.pageShown())
+                return;
+            home_shelf_view.firstPageShown = true;
+            console.log("Home_Shelf_View.firstPage: end");
+        }
+    }
+
+    function findPhoto(item) {
+        if (item.objectName === "photo")
+            return item;
+        for (var i = 0; i < item.children.length; i += 1) {
+            var found = findPhoto(item.children[i]);
+            if (found)
+                return found;
+        }
+        return null;
+    }
+
+    // Every tile in view has its picture answer, and shows the picture it names.
+    function pageShown() {
+        var top = grid.contentY, bottom = top + grid.height, tiles = grid.contentItem.children, seen = 0;
+        for (var i = 0; i < tiles.length; i += 1) {
+            var tile = tiles[i];
+            if (!tile.visible || tile.y + tile.height <= top || tile.y >= bottom || tile.view === undefined)
+                continue;
+            seen += 1;
+            if (tile.placeholder)
+                continue;
+            if (!tile.view || tile.view.picture === undefined)
+                return false;
+            var photo = tile.view.picture ? findPhoto(tile) : null;
+            if (photo && photo.status !== Image.Ready)
+                return false;
+        }
+        return seen > 0;
     }
 
     Empty {
