@@ -45,16 +45,29 @@ Item {
     }
 
     // Once per grid, the first frame that shows a page of tiles with every picture that was
-    // found: the moment a user sees the filled home (the start-up benchmark reads it).
+    // found: the moment a user sees the filled home (the start-up benchmark reads it). A
+    // last lookup that finds no picture changes nothing on screen and brings no frame, so
+    // a slow timer looks too until then.
+    readonly property bool awaitingFirstPage: !firstPageShown && visible && grid.count > 0
+
+    function checkFirstPage() {
+        if (!awaitingFirstPage || !pageShown())
+            return;
+        firstPageShown = true;
+        console.log("Home_Shelf_View.firstPage: end");
+    }
+
     Connections {
         target: home_shelf_view.Window.window
-        enabled: !home_shelf_view.firstPageShown && home_shelf_view.visible && grid.count > 0
-        function onFrameSwapped() {
-            if (!home_shelf_view.pageShown())
-                return;
-            home_shelf_view.firstPageShown = true;
-            console.log("Home_Shelf_View.firstPage: end");
-        }
+        enabled: home_shelf_view.awaitingFirstPage
+        function onFrameSwapped() { home_shelf_view.checkFirstPage(); }
+    }
+
+    Timer {
+        interval: 250
+        repeat: true
+        running: home_shelf_view.awaitingFirstPage
+        onTriggered: home_shelf_view.checkFirstPage()
     }
 
     function findPhoto(item) {
@@ -68,7 +81,8 @@ Item {
         return null;
     }
 
-    // Every tile in view has its picture answer, and shows the picture it names.
+    // Every tile in view has its picture answer, and shows the picture it names (or, when
+    // that picture cannot load, its placeholder).
     function pageShown() {
         var top = grid.contentY, bottom = top + grid.height, tiles = grid.contentItem.children, seen = 0;
         for (var i = 0; i < tiles.length; i += 1) {
@@ -81,7 +95,8 @@ Item {
             if (!tile.view || tile.view.picture === undefined)
                 return false;
             var photo = tile.view.picture ? findPhoto(tile) : null;
-            if (photo && photo.status !== Image.Ready)
+            // A picture that cannot load has settled too: the tile shows its placeholder.
+            if (photo && (photo.status === Image.Loading || photo.status === Image.Null))
                 return false;
         }
         return seen > 0;
