@@ -25,8 +25,8 @@ Window {
 
     function fetchPage() {
         loading = true;
+        run.requested();
         Measure.request("GET", query(page), null, function (status, text) {
-            run.answered();
             var answer = JSON.parse(text);
             total = answer[0].total_entries;
             answer[1].forEach(function (r) { rows.append({ id: r.id, name: r.name || "", picture: "", asked: false }); });

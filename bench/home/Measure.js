@@ -1,7 +1,6 @@
 .pragma library
 // The measuring shared by both sides, so that they are judged alike.
 
-var RESULTS = 1000;
 var CELL = 150;
 
 function find(item, name) {
@@ -50,16 +49,19 @@ function request(method, url, body, done) {
 }
 
 // Drives a grid through the results: waits for the first full page with pictures, then
-// asks page after page, moving to the end each time, until RESULTS are held and shown.
+// asks page after page, moving to the end each time, and reads the resident memory each
+// time one of `counts` (rising result counts) is held and shown.
 function Run(meter, grid, count, next, loading) {
     this.meter = meter;
     this.grid = grid;
     this.count = count;
     this.next = next;
     this.loading = loading;
-    this.answeredAt = -1;
+    this.counts = String(meter.counts).split(",").map(Number);
+    this.requestedAt = -1;
     this.firstPageMs = -1;
     this.rssBefore = -1;
+    this.rss = [];
     this.done = false;
 }
 
@@ -68,24 +70,31 @@ Run.prototype.before = function () {
     this.rssBefore = this.meter.rssKb();
 };
 
-Run.prototype.answered = function () {
-    if (this.answeredAt < 0)
-        this.answeredAt = this.meter.now();
+// The first results request goes out: the first page is timed from here, so that the
+// server's search time counts as the user waits for it.
+Run.prototype.requested = function () {
+    if (this.requestedAt < 0)
+        this.requestedAt = this.meter.now();
 };
 
 // Called after every frame.
 Run.prototype.frame = function () {
-    if (this.done || this.answeredAt < 0 || this.loading() || !pageReady(this.grid))
+    if (this.done || this.requestedAt < 0 || this.loading() || !pageReady(this.grid))
         return;
     if (this.firstPageMs < 0)
-        this.firstPageMs = this.meter.now() - this.answeredAt;
-    if (this.count() >= RESULTS && this.grid.atYEnd) {
-        this.done = true;
+        this.firstPageMs = this.meter.now() - this.requestedAt;
+    var target = this.counts[this.rss.length];
+    if (this.count() >= target && this.grid.atYEnd) {
         gc();
-        this.meter.report(this.firstPageMs, this.meter.rssKb() - this.rssBefore);
-        return;
+        this.rss.push(this.meter.rssKb() - this.rssBefore);
+        if (this.rss.length === this.counts.length) {
+            this.done = true;
+            this.meter.report(this.firstPageMs, this.rss.join(","));
+            return;
+        }
+        target = this.counts[this.rss.length];
     }
     this.grid.positionViewAtEnd();
-    if (this.count() < RESULTS)
+    if (this.count() < target)
         this.next();
 };

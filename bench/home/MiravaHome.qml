@@ -55,21 +55,15 @@ ApplicationWindow {
             application.view = new App_Index_View({}, config);
             var appmodel = application.view.model;
             var results = null;
-            // The memory before the first page is asked for, and the arrival of the first
-            // results answer, before anything reads it.
+            // The memory before the first page is asked for, and the moment it is asked.
             var fetch = Results.prototype.fetch;
             Results.prototype.fetch = function () {
-                if (!results)
+                if (!results) {
                     run.before();
+                    run.requested();
+                }
                 results = this;
-                var xhr = fetch.apply(this, arguments);
-                var onChange = xhr.onreadystatechange;
-                xhr.onreadystatechange = function () {
-                    if (xhr.readyState === 4)
-                        run.answered();
-                    return onChange.apply(this, arguments);
-                };
-                return xhr;
+                return fetch.apply(this, arguments);
             };
             var grid = null;
             Measure.request("POST", serverUrl + "/auth", { username: "viewer", password: "viewer" }, function (status, text) {

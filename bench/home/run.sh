@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# bench/home/run.sh [build dir] [rounds]: the home grid against a bare GridView, both
-# against the reference server seeded so that the default search has over 1 000 results,
+# bench/home/run.sh [build dir] [rounds] [counts]: the home grid against a bare GridView, both
+# against the reference server seeded so that the default search has over 10 000 results,
 # under the same X server (a private Xvfb when there is no DISPLAY), in a home of their own.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/../.." && pwd)
@@ -19,9 +19,9 @@ mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
 export QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-xcb} QML2_IMPORT_PATH=$build/bin MIRAVA_BIN_DIR=$build/bin
 . "$top/tests/support/server.sh"
 set +e
-SAMPLE_CHANNELS=1040 start_reference_server "$tmp/server" || exit 1
+SAMPLE_CHANNELS=${SAMPLE_CHANNELS:-10040} start_reference_server "$tmp/server" || exit 1
 set -e
-bench=("$build/bench/bench_home" "$rounds" "$MIRAVA_SERVER_URL")
+bench=("$build/bench/bench_home" "$rounds" "$MIRAVA_SERVER_URL" ${3:+"$3"})
 if [ -z "${DISPLAY:-}" ]; then
   xvfb-run -a -s "-screen 0 1280x1024x24" "${bench[@]}"
 else

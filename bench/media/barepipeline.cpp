@@ -70,12 +70,15 @@ BarePipeline::BarePipeline(int frameRate, int latencyMs)
         "webrtcbin name=recv bundle-policy=max-bundle latency=%2 "
         "videotestsrc is-live=true pattern=smpte horizontal-speed=2 ! videoconvert ! videoscale ! videorate "
         "! video/x-raw,format=I420,width=320,height=240,framerate=%1/1 "
-        "! vp8enc deadline=1 cpu-used=8 threads=1 end-usage=cbr target-bitrate=300000 "
+        // The encoder settings of the program's own sender (a keyframe every 3 s, no
+        // look-ahead), so that neither side waits longer for its first keyframe.
+        "! vp8enc deadline=1 cpu-used=8 threads=1 lag-in-frames=0 end-usage=cbr target-bitrate=300000 "
+        "keyframe-max-dist=%3 error-resilient=default "
         "! rtpvp8pay pt=96 ! application/x-rtp,media=video,encoding-name=VP8,payload=96 ! send. "
         "audiotestsrc is-live=true wave=sine volume=0.5 samplesperbuffer=960 ! audioconvert ! audioresample "
         "! audio/x-raw,rate=48000,channels=1 ! level ! opusenc ! rtpopuspay pt=97 "
         "! application/x-rtp,media=audio,encoding-name=OPUS,payload=97 ! send.")
-        .arg(frameRate).arg(latencyMs).toUtf8();
+        .arg(frameRate).arg(latencyMs).arg(qMax(2, frameRate * 3)).toUtf8();
     d->pipeline = gst_parse_launch(description.constData(), nullptr);
     d->sender = gst_bin_get_by_name(GST_BIN(d->pipeline), "send");
     d->receiver = gst_bin_get_by_name(GST_BIN(d->pipeline), "recv");

@@ -1,6 +1,7 @@
 // Live media through the plugin and backend against a bare GStreamer pipeline doing the same
-// work in the same run: time from createOffer to the first decoded frame on loopback, and
-// CPU per 320x240 stream (sender and receiver together) at the default and a higher rate.
+// work in the same run, the sides in turns: time from createOffer to the first decoded frame
+// on loopback, and CPU per decoded frame of a 320x240 stream (sender and receiver together)
+// at the default and a higher rate. Medians of the rounds with their spread.
 // Run build/bench/bench_media (not a test); MIRAVA_BENCH_SECONDS sets the CPU window.
 // With --glass-to-glass (under an X display) it times screen flips to received pictures;
 // with --descriptions the interface stall of large remote descriptions.
@@ -41,8 +42,24 @@ static void spin(int ms)
 static double median(QVector<double> values)
 {
     std::sort(values.begin(), values.end());
-    return values.isEmpty() ? -1 : values.at(values.size() / 2);
+    const int n = values.size();
+    return n == 0 ? -1 : n % 2 ? values.at(n / 2) : (values.at(n / 2 - 1) + values.at(n / 2)) / 2.0;
 }
+
+// "median [lowest-highest]" of the rounds.
+static QByteArray spread(const QVector<double> &values, int decimals)
+{
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    return QStringLiteral("%1 [%2-%3]").arg(median(values), 0, 'f', decimals).arg(*low, 0, 'f', decimals)
+        .arg(*high, 0, 'f', decimals).toUtf8();
+}
+
+struct CpuSample
+{
+    double msPerFrame = -1; // CPU ms per decoded frame
+    double percent = -1;    // of one core
+    int frames = 0;
+};
 
 // One sender and one receiver connection through the plugin's core class.
 struct OurPair
@@ -134,44 +151,56 @@ int main(int argc, char **argv)
 
     QVector<double> bare, ours;
     for (int i = 0; i < runs; ++i) {
-        { BarePipeline p(15, latency); bare.append(p.runUntilFirstFrame(5000)); }
-        spin(100);
-        { OurPair p(15); ours.append(p.runUntilFirstFrame(5000)); }
-        spin(100);
+        // Which side goes first alternates, so neither always meets the quieter machine.
+        auto runBare = [&] { BarePipeline p(15, latency); bare.append(p.runUntilFirstFrame(5000)); spin(100); };
+        auto runOurs = [&] { OurPair p(15); ours.append(p.runUntilFirstFrame(5000)); spin(100); };
+        if (i % 2 == 0) { runBare(); runOurs(); } else { runOurs(); runBare(); }
     }
-    require(median(bare) > 0, "the bare pipeline decoded no frame");
+    require(*std::min_element(bare.begin(), bare.end()) > 0, "a bare pipeline decoded no frame");
     require(*std::min_element(ours.begin(), ours.end()) > 0, "a mirava connection decoded no frame");
-    std::printf("time from createOffer to first decoded frame (320x240 at 15 fps, median of %d)\n", runs);
-    std::printf("  bare pipeline %8.1f ms\n  mirava        %8.1f ms\n  ratio         %8.2f\n",
-                median(bare), median(ours), median(ours) / median(bare));
+    std::printf("time from createOffer to first decoded frame (320x240 at 15 fps, %d rounds, median [lowest-highest])\n", runs);
+    std::printf("  bare pipeline %s ms\n  mirava        %s ms\n  ratio         %.2f\n",
+                spread(bare, 1).constData(), spread(ours, 1).constData(), median(ours) / median(bare));
 
+    // The CPU over a window once pictures flow, divided by the frames decoded in it: the
+    // two sides need not decode as many frames in the same time.
+    auto sample = [&](auto &pair, auto frames) {
+        pair.runUntilFirstFrame(5000);
+        const int before = frames();
+        const double start = cpuSeconds();
+        spin(seconds * 1000);
+        CpuSample s;
+        const double cpu = cpuSeconds() - start;
+        s.frames = frames() - before;
+        s.percent = cpu / seconds * 100.0;
+        s.msPerFrame = s.frames > 0 ? cpu * 1000.0 / s.frames : -1;
+        return s;
+    };
     for (int rate : { 2, 15 }) {
-        double bareCpu = 0, ourCpu = 0;
-        int bareFrames = 0, ourFrames = 0;
-        {
-            BarePipeline p(rate, latency);
-            p.runUntilFirstFrame(5000);
-            const int before = p.framesDecoded();
-            const double start = cpuSeconds();
-            spin(seconds * 1000);
-            bareCpu = (cpuSeconds() - start) / seconds * 100.0;
-            bareFrames = p.framesDecoded() - before;
+        QVector<double> bareMs, ourMs, barePercent, ourPercent, bareFrames, ourFrames;
+        for (int i = 0; i < runs; ++i) {
+            auto runBare = [&] {
+                BarePipeline p(rate, latency);
+                const CpuSample s = sample(p, [&p] { return p.framesDecoded(); });
+                bareMs << s.msPerFrame; barePercent << s.percent; bareFrames << s.frames;
+                spin(200);
+            };
+            auto runOurs = [&] {
+                OurPair p(rate);
+                const CpuSample s = sample(p, [&p] { return p.remote ? p.remote->property("frameCount").toInt() : 0; });
+                ourMs << s.msPerFrame; ourPercent << s.percent; ourFrames << s.frames;
+                spin(200);
+            };
+            if (i % 2 == 0) { runBare(); runOurs(); } else { runOurs(); runBare(); }
+            require(bareFrames.last() > 0 && ourFrames.last() > 0, "no frames were decoded in the CPU window");
         }
-        spin(200);
-        {
-            OurPair p(rate);
-            p.runUntilFirstFrame(5000);
-            const int before = p.remote ? p.remote->property("frameCount").toInt() : 0;
-            const double start = cpuSeconds();
-            spin(seconds * 1000);
-            ourCpu = (cpuSeconds() - start) / seconds * 100.0;
-            ourFrames = (p.remote ? p.remote->property("frameCount").toInt() : 0) - before;
-        }
-        spin(200);
-        require(bareFrames > 0 && ourFrames > 0, "no frames were decoded in the CPU window");
-        std::printf("CPU per 320x240 stream with sound at %d fps (sender + receiver, %% of one core, %d s)\n", rate, seconds);
-        std::printf("  bare pipeline %8.2f %%  (%d frames)\n  mirava        %8.2f %%  (%d frames)\n  ratio         %8.2f\n",
-                    bareCpu, bareFrames, ourCpu, ourFrames, ourCpu / bareCpu);
+        std::printf("CPU per decoded frame of a 320x240 stream with sound at %d fps (sender + receiver, %d rounds of %d s)\n",
+                    rate, runs, seconds);
+        std::printf("  bare pipeline %s ms/frame  (%s %% of one core, %s frames)\n", spread(bareMs, 2).constData(),
+                    spread(barePercent, 2).constData(), spread(bareFrames, 0).constData());
+        std::printf("  mirava        %s ms/frame  (%s %% of one core, %s frames)\n", spread(ourMs, 2).constData(),
+                    spread(ourPercent, 2).constData(), spread(ourFrames, 0).constData());
+        std::printf("  ratio         %.2f\n", median(ourMs) / median(bareMs));
     }
     return 0;
 }

@@ -154,6 +154,7 @@ Window {
             mode: benchMode, count: benchCount,
             firstFrameMs: win.firstFrameAt - win.offerAt,
             addedKbPerView: win.addedKb / benchCount,
+            addedKb: win.addedKb,
             cpuPercent: 100 * (probe.cpuMs() - win.cpuAt) / (probe.now() - win.wallAt)
         }))
     }

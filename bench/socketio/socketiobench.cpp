@@ -1,7 +1,8 @@
 // socket.io benchmark: echo round trips through our client and through the official JS
 // client against the same socket.io server in the same run, and the rate at which events
-// reach a QML handler through the SocketIO module. Prints figures and ratios.
-//   bench_socketio [--events N] [--window W] [--samples S]
+// reach a QML handler through the SocketIO module, in rounds that alternate which side
+// goes first. Prints medians with their spread, and ratios of the medians.
+//   bench_socketio [--events N] [--window W] [--samples S] [--rounds R]
 #include "sioclient.h"
 
 #include <QCommandLineParser>
@@ -23,6 +24,8 @@
 #include <cstdio>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace {
 using Clock = std::chrono::steady_clock;
@@ -187,6 +190,22 @@ SocketIO {
     run(std::min(2000, n)); // warm-up, and the join
     return run(n);
 }
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+// "median [lowest-highest]" of the rounds.
+std::string spread(const std::vector<double> &values, int decimals)
+{
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    char text[96];
+    std::snprintf(text, sizeof text, "%.*f [%.*f-%.*f]", decimals, median(values), decimals, *low, decimals, *high);
+    return text;
+}
 }
 
 int main(int argc, char **argv)
@@ -202,11 +221,13 @@ int main(int argc, char **argv)
     args.addOption({"events", "Events for the rate.", "n", "100000"});
     args.addOption({"window", "Echoes outstanding at once.", "w", "100"});
     args.addOption({"samples", "Round trips for the latency.", "s", "10000"});
+    args.addOption({"rounds", "Rounds of each side, in turns.", "r", "5"});
     args.addHelpOption();
     args.process(app);
     const int events = args.value("events").toInt();
     const int window = args.value("window").toInt();
     const int samples = args.value("samples").toInt();
+    const int rounds = std::max(1, args.value("rounds").toInt());
 
     QProcess server;
     server.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -217,38 +238,59 @@ int main(int argc, char **argv)
     }
     const QString url = QStringLiteral("http://127.0.0.1:") + QString::fromLatin1(server.readLine().trimmed().split(' ').value(1));
 
-    Figures js;
-    if (!runJsClient(url, events, window, samples, &js)) {
-        std::fprintf(stderr, "the official client's run failed\n");
-        return 1;
-    }
-    Figures ours;
-    double native = 0;
-    {
-        OurClient client(url);
-        client.throughput(std::min(5000, events), window); // warm-up
-        ours.rate = client.throughput(events, window);
-        const Figures l = client.latency(samples);
-        ours.p50 = l.p50;
-        ours.p99 = l.p99;
-        client.blast(std::min(2000, events));
-        native = client.blast(events);
-    }
+    std::vector<double> jsRate, jsP50, jsP99, ourRate, ourP50, ourP99, nativeRate, qmlRate;
+    OurClient client(url);
+    client.throughput(std::min(5000, events), window); // warm-up
+    client.blast(std::min(2000, events));
     QQmlEngine engine;
     engine.addImportPath(QDir(QCoreApplication::applicationDirPath() + "/../bin").absolutePath());
-    const double qml = qmlDelivery(engine, url, events);
+    for (int round = 0; round < rounds; ++round) {
+        // Which side goes first alternates, so neither always meets the quieter machine.
+        const bool officialFirst = round % 2 == 0;
+        Figures js;
+        auto official = [&] { return runJsClient(url, events, window, samples, &js); };
+        auto ours = [&] {
+            ourRate.push_back(client.throughput(events, window));
+            const Figures l = client.latency(samples);
+            ourP50.push_back(l.p50);
+            ourP99.push_back(l.p99);
+        };
+        if (officialFirst && !official()) {
+            std::fprintf(stderr, "the official client's run failed\n");
+            return 1;
+        }
+        ours();
+        if (!officialFirst && !official()) {
+            std::fprintf(stderr, "the official client's run failed\n");
+            return 1;
+        }
+        jsRate.push_back(js.rate);
+        jsP50.push_back(js.p50);
+        jsP99.push_back(js.p99);
+        if (officialFirst) {
+            nativeRate.push_back(client.blast(events));
+            qmlRate.push_back(qmlDelivery(engine, url, events));
+        } else {
+            qmlRate.push_back(qmlDelivery(engine, url, events));
+            nativeRate.push_back(client.blast(events));
+        }
+        std::fprintf(stderr, "round %d: official %.0f/s, ours %.0f/s, native %.0f/s, QML %.0f/s\n", round + 1,
+                     js.rate, ourRate.back(), nativeRate.back(), qmlRate.back());
+    }
 
-    std::printf("socket.io echo of {\"a\":1,\"b\":\"text\"}, one server on loopback, %d events, window %d, %d latency samples\n",
-                events, window, samples);
-    std::printf("%-28s %14s %10s %10s\n", "", "round trips/s", "p50 us", "p99 us");
-    std::printf("%-28s %14.0f %10.1f %10.1f\n", "official JS client", js.rate, js.p50, js.p99);
-    std::printf("%-28s %14.0f %10.1f %10.1f\n", "our client", ours.rate, ours.p50, ours.p99);
-    std::printf("%-28s %14.2f %10.2f %10.2f\n", "ratio ours / official", ours.rate / js.rate, ours.p50 / js.p50,
-                ours.p99 / js.p99);
+    std::printf("socket.io echo of {\"a\":1,\"b\":\"text\"}, one server on loopback, %d events, window %d, %d latency samples,\n"
+                "%d rounds (median [lowest-highest])\n", events, window, samples, rounds);
+    std::printf("%-28s %26s %26s %26s\n", "", "round trips/s", "p50 us", "p99 us");
+    std::printf("%-28s %26s %26s %26s\n", "official JS client", spread(jsRate, 0).c_str(), spread(jsP50, 1).c_str(),
+                spread(jsP99, 1).c_str());
+    std::printf("%-28s %26s %26s %26s\n", "our client", spread(ourRate, 0).c_str(), spread(ourP50, 1).c_str(),
+                spread(ourP99, 1).c_str());
+    std::printf("%-28s %26.2f %26.2f %26.2f\n", "ratio ours / official", median(ourRate) / median(jsRate),
+                median(ourP50) / median(jsP50), median(ourP99) / median(jsP99));
     std::printf("\nserver-sent events delivered, %d events\n", events);
-    std::printf("%-28s %14.0f events/s\n", "native handler (client)", native);
-    std::printf("%-28s %14.0f events/s\n", "QML messageIO (SocketIO)", qml);
-    std::printf("%-28s %14.2f\n", "ratio QML / native", native > 0 ? qml / native : 0.0);
+    std::printf("%-28s %26s events/s\n", "native handler (client)", spread(nativeRate, 0).c_str());
+    std::printf("%-28s %26s events/s\n", "QML messageIO (SocketIO)", spread(qmlRate, 0).c_str());
+    std::printf("%-28s %26.2f\n", "ratio QML / native", median(nativeRate) > 0 ? median(qmlRate) / median(nativeRate) : 0.0);
     server.closeWriteChannel();
     server.waitForFinished(5000);
     return 0;

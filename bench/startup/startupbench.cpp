@@ -1,7 +1,8 @@
 // Start-up cost of Mirava against an empty Qt Quick window of the same size, started in
 // turns on the same machine at the same moment: time to the first rendered frame and,
 // with a reference server, time to a signed-in Home and the resident memory there
-// (the start-up channel off, so Home stays on top). Prints medians and ratios.
+// (the start-up channel off, so Home stays on top), read once the grid's first page is
+// drawn with its pictures. Prints medians with their spread, and ratios.
 // Usage: startupbench [--server <url>] [--home-line <text>] <rounds> <baseline> <program> [args...]
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -80,6 +81,14 @@ double median(QVector<qint64> values)
     std::sort(values.begin(), values.end());
     const int n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2.0;
+}
+
+// "median [lowest-highest]" of the rounds, in the unit given by `scale`.
+QString spread(QVector<qint64> values, double scale = 1, int decimals = 0)
+{
+    std::sort(values.begin(), values.end());
+    return QStringLiteral("%1 [%2-%3]").arg(median(values) / scale, 0, 'f', decimals)
+        .arg(values.first() / scale, 0, 'f', decimals).arg(values.last() / scale, 0, 'f', decimals);
 }
 
 QString ratio(double a, double b)
@@ -172,15 +181,15 @@ int main(int argc, char *argv[])
         }
     }
     const double b = median(baseTimes), p = median(programTimes), bm = median(baseMemory);
-    out << "rounds: " << rounds << "\n"
-        << "empty Qt Quick window, median ms to first frame: " << b << "\n"
-        << "Mirava root window, median ms to first frame:     " << p << "\n"
+    out << "rounds: " << rounds << " (median [lowest-highest])\n"
+        << "empty Qt Quick window, ms to first frame:         " << spread(baseTimes) << "\n"
+        << "Mirava root window, ms to first frame:            " << spread(programTimes) << "\n"
         << "first frame ratio (Mirava / empty window):       " << ratio(p, b) << "\n";
     if (home) {
-        const double h = median(homeTimes), hm = median(homeMemory);
-        out << "Mirava signed in at Home, median ms:              " << h << "\n"
-            << "empty Qt Quick window, median resident MB:        " << QString::number(bm / 1024, 'f', 1) << "\n"
-            << "Mirava signed in at Home, median resident MB:     " << QString::number(hm / 1024, 'f', 1) << "\n"
+        const double hm = median(homeMemory);
+        out << "Mirava at the filled Home, ms:                    " << spread(homeTimes) << "\n"
+            << "empty Qt Quick window, resident MB:               " << spread(baseMemory, 1024, 1) << "\n"
+            << "Mirava at the filled Home, resident MB:           " << spread(homeMemory, 1024, 1) << "\n"
             << "resident memory ratio (Home / empty window):      " << ratio(hm, bm) << "\n";
     }
     return 0;

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Window 2.15
 import Empty 1.0
 import Access 1.0
 
@@ -14,6 +15,8 @@ Item {
         "home.shelf.emptytitle": qsTrId("home.shelf.emptytitle"),
         "home.shelf.emptymessage": qsTrId("home.shelf.emptymessage")
     })
+
+    property bool firstPageShown: false
 
     function render() {}
     function setItemView(itemView) { itemview[itemView.model.id] = itemView; }
@@ -55,6 +58,64 @@ Item {
             if (currentItem && currentItem.view)
                 currentItem.view.select(true);
         }
+    }
+
+    // Once per grid, the first frame that shows a page of tiles with every picture that was
+    // found: the moment a user sees the filled home (the start-up benchmark reads it). A
+    // last lookup that finds no picture changes nothing on screen and brings no frame, so
+    // a slow timer looks too until then.
+    readonly property bool awaitingFirstPage: !firstPageShown && visible && grid.count > 0
+
+    function checkFirstPage() {
+        if (!awaitingFirstPage || !pageShown())
+            return;
+        firstPageShown = true;
+        console.log("Home_Shelf_View.firstPage: end");
+    }
+
+    Connections {
+        target: home_shelf_view.Window.window
+        enabled: home_shelf_view.awaitingFirstPage
+        function onFrameSwapped() { home_shelf_view.checkFirstPage(); }
+    }
+
+    Timer {
+        interval: 250
+        repeat: true
+        running: home_shelf_view.awaitingFirstPage
+        onTriggered: home_shelf_view.checkFirstPage()
+    }
+
+    function findPhoto(item) {
+        if (item.objectName === "photo")
+            return item;
+        for (var i = 0; i < item.children.length; i += 1) {
+            var found = findPhoto(item.children[i]);
+            if (found)
+                return found;
+        }
+        return null;
+    }
+
+    // Every tile in view has its picture answer, and shows the picture it names (or, when
+    // that picture cannot load, its placeholder).
+    function pageShown() {
+        var top = grid.contentY, bottom = top + grid.height, tiles = grid.contentItem.children, seen = 0;
+        for (var i = 0; i < tiles.length; i += 1) {
+            var tile = tiles[i];
+            if (!tile.visible || tile.y + tile.height <= top || tile.y >= bottom || tile.view === undefined)
+                continue;
+            seen += 1;
+            if (tile.placeholder)
+                continue;
+            if (!tile.view || tile.view.picture === undefined)
+                return false;
+            var photo = tile.view.picture ? findPhoto(tile) : null;
+            // A picture that cannot load has settled too: the tile shows its placeholder.
+            if (photo && (photo.status === Image.Loading || photo.status === Image.Null))
+                return false;
+        }
+        return seen > 0;
     }
 
     Empty {

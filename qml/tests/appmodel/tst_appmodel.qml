@@ -146,6 +146,31 @@ TestCase {
         auth.destroy();
     }
 
+    // The lists' index by id and cid behaves as the model library's own: numbers and their
+    // texts are one id, a record is found by itself, its cid and its attributes, a changed
+    // id moves it, a removed record is gone.
+    function test_list_index() {
+        var List, Record;
+        DOM.window.require(["App/collections/App_Base_Collection", "App/models/App_Base_Record"],
+                           function (L, R) { List = L; Record = R; });
+        var list = new List([], {});
+        list.model = Record;
+        var first = list.add({ id: 5, name: "five" });
+        var second = list.add({ name: "new" });
+        var lookups = [[5, first], ["5", first], [{ id: 5 }, first], [first, first], [first.cid, first],
+                       [second.cid, second], [second, second], [6, undefined], [null, undefined], [{}, undefined]];
+        lookups.forEach(function (lookup, i) { verify(list.get(lookup[0]) === lookup[1], "lookup " + i); });
+        first.set("id", 9);
+        verify(list.get(5) === undefined, "the old id is let go");
+        verify(list.get(9) === first, "the new id finds the record");
+        verify(list.findByAttributes({ name: "five" }) === first);
+        list.remove(first);
+        verify(list.get(9) === undefined && list.get(first.cid) === undefined, "a removed record is gone");
+        verify(first.collection === undefined, "and no longer points at the list");
+        list.reset([{ id: 1 }]);
+        verify(list.get(second.cid) === undefined && list.get(1), "a reset starts a new index");
+    }
+
     function serverGet(path) {
         var answer = { status: 0, body: null };
         var request = new XMLHttpRequest();

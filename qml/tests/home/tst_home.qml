@@ -489,6 +489,8 @@ TestCase {
         tryVerify(function () { return requests("/attachment").length === 3; }, 5000);
         compare(tiles[1].picture, "", "a missing picture keeps the placeholder");
         compare(tiles[2].picture, "");
+        tryVerify(function () { return home.shelf.el.firstPageShown; }, 5000,
+                  "the first page is drawn once every picture lookup has settled");
 
         mouseClick(tiles[5]);
         mouseClick(tiles[0]);
