@@ -1,6 +1,7 @@
 // The baseline: a broadcaster on bare webrtcbin that encodes per viewer, as one would
 // write it without sharing an encoder: a pipeline per viewer with its own test sources,
-// VP8 encoder (the backend's settings at 2000 kbit/s) and Opus encoder.
+// VP8 encoder (the backend's settings at 2000 kbit/s) and Opus encoder, and the backend's
+// loss recovery.
 #define GST_USE_UNSTABLE_API
 #include "fanoutroles.h"
 
@@ -62,6 +63,20 @@ BareViewer *startViewer(int index)
         return nullptr;
     }
     viewer->webrtc = gst_bin_get_by_name(GST_BIN(viewer->pipeline), "w");
+    // The same loss recovery as the backend sends with: NACK/RTX on both, ULPFEC in RED
+    // (10 %) on video.
+    GArray *transceivers = nullptr;
+    g_signal_emit_by_name(viewer->webrtc, "get-transceivers", &transceivers);
+    for (guint i = 0; transceivers && i < transceivers->len; ++i) {
+        auto *transceiver = g_array_index(transceivers, GstWebRTCRTPTransceiver *, i);
+        GstWebRTCKind kind = GST_WEBRTC_KIND_UNKNOWN;
+        g_object_get(transceiver, "kind", &kind, nullptr);
+        g_object_set(transceiver, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY, "do-nack", TRUE, nullptr);
+        if (kind != GST_WEBRTC_KIND_AUDIO)
+            g_object_set(transceiver, "fec-type", GST_WEBRTC_FEC_TYPE_ULP_RED, "fec-percentage", 10u, nullptr);
+    }
+    if (transceivers)
+        g_array_unref(transceivers);
     g_signal_connect(viewer->webrtc, "on-negotiation-needed", G_CALLBACK(+[](GstElement *webrtc, gpointer data) {
         g_signal_emit_by_name(webrtc, "create-offer", nullptr,
                               gst_promise_new_with_change_func(onOfferCreated, data, nullptr));
