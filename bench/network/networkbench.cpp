@@ -62,11 +62,7 @@ Result runCall(UdpImpairment &impairment, const Condition &condition, const QStr
     ConnectionPair pair(senderIce, viewerIce);
     RTCMediaStream *local = pair.capture(30, false, 2000);
     require(local, "the capture did not start");
-    pair.offerer->addMediaStream(local);
-    pair.offerer->createOffer();
-    const bool shown = QTest::qWaitFor([&] {
-        return !pair.received.isEmpty() && ConnectionPair::frames(pair.received.first()) > 0;
-    }, 30000);
+    const bool shown = pair.sendUntilShown(local, 1, 30000);
     if (!shown)
         std::fprintf(stderr, "bench_network: %s: no picture (%s)\n", condition.name, qPrintable(pair.errors.join(' ')));
     require(shown, "the viewer got no picture");

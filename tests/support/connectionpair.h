@@ -69,6 +69,18 @@ struct ConnectionPair
         return stream;
     }
 
+    // The offerer sends `local` and the viewer shows it: true once `minFrames` pictures
+    // have arrived on the first received stream, false after `timeoutMs`.
+    bool sendUntilShown(RTCMediaStream *local, int minFrames, int timeoutMs)
+    {
+        if (!local)
+            return false;
+        offerer->addMediaStream(local);
+        offerer->createOffer();
+        return QTest::qWaitFor([this, minFrames] { return !received.isEmpty() && frames(received.first()) >= minFrames; },
+                               timeoutMs);
+    }
+
     static int frames(RTCMediaStream *stream) { return stream ? stream->property("frameCount").toInt() : 0; }
 
     // The candidate type ("host", "srflx", "relay") of each JSON candidate.

@@ -35,11 +35,7 @@ void TestMediaRelay::relayOnlyGoesThroughTheRelay()
                             .arg(m_turn.entry(m_address));
     ConnectionPair pair(ice);
     RTCMediaStream *local = pair.capture();
-    QVERIFY(local);
-    pair.offerer->addMediaStream(local);
-    pair.offerer->createOffer();
-    QTRY_COMPARE_WITH_TIMEOUT(pair.received.size(), 1, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(ConnectionPair::frames(pair.received.first()) > 5, 20000);
+    QVERIFY2(pair.sendUntilShown(local, 5, 20000), qPrintable(pair.errors.join('\n')));
     QVERIFY2(pair.errors.isEmpty(), qPrintable(pair.errors.join('\n')));
 
     // Each side offered relayed candidates only, and the relay holds an allocation for
@@ -62,11 +58,7 @@ void TestMediaRelay::silentFirstStunServerDoesNotDelay()
                             .arg(m_address).arg(m_turn.port).arg(m_turn.entry(m_address));
     ConnectionPair pair(ice);
     RTCMediaStream *local = pair.capture();
-    QVERIFY(local);
-    pair.offerer->addMediaStream(local);
-    pair.offerer->createOffer();
-    QTRY_COMPARE_WITH_TIMEOUT(pair.received.size(), 1, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(ConnectionPair::frames(pair.received.first()) > 5, 20000);
+    QVERIFY2(pair.sendUntilShown(local, 5, 20000), qPrintable(pair.errors.join('\n')));
     QVERIFY2(pair.errors.isEmpty(), qPrintable(pair.errors.join('\n')));
     QVERIFY(ConnectionPair::types(pair.offererCandidates).contains("host"));
     local->stop();
