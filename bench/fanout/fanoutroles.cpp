@@ -1,17 +1,15 @@
 #include "fanoutroles.h"
+#include "picturesurface.h"
 #include "rtcmediastream.h"
 #include "rtcpeerconnection.h"
 
 #include <QAbstractVideoSurface>
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSet>
 #include <QSocketNotifier>
 #include <QTimer>
-#include <QVideoFrame>
 
 #include <sys/resource.h>
 #include <unistd.h>
@@ -143,37 +141,11 @@ int runOurBroadcaster()
     return code;
 }
 
-namespace {
-// Counts what a viewer shows: frames, and how many distinct pictures among them.
-class CountingSurface : public QAbstractVideoSurface
-{
-public:
-    QList<QVideoFrame::PixelFormat> supportedPixelFormats(QAbstractVideoBuffer::HandleType type) const override
-    {
-        return type == QAbstractVideoBuffer::NoHandle
-            ? QList<QVideoFrame::PixelFormat> { QVideoFrame::Format_YUV420P } : QList<QVideoFrame::PixelFormat> {};
-    }
-    bool present(const QVideoFrame &source) override
-    {
-        QVideoFrame frame(source);
-        if (frame.map(QAbstractVideoBuffer::ReadOnly)) {
-            pictures.insert(QCryptographicHash::hash(QByteArray::fromRawData(reinterpret_cast<const char *>(frame.bits()),
-                                                                             frame.mappedBytes()), QCryptographicHash::Md5));
-            frame.unmap();
-        }
-        if (frames++ == 0)
-            sendLine("F");
-        return true;
-    }
-    QSet<QByteArray> pictures;
-    int frames = 0;
-};
-}
-
 int runViewer()
 {
     RTCPeerConnection connection(QStringLiteral("[]"));
-    CountingSurface surface;
+    PictureSurface surface;
+    surface.firstFrame = [] { sendLine("F"); };
     QObject::connect(&connection, &RTCPeerConnection::localDescription, [](const QString &json) { sendLine("S " + json.toUtf8()); });
     QObject::connect(&connection, &RTCPeerConnection::iceCandidate, [](const QString &json) { sendLine("S " + json.toUtf8()); });
     QObject::connect(&connection, &RTCPeerConnection::addStream, [&surface](RTCMediaStream *stream) {

@@ -5,12 +5,10 @@
 #define GST_USE_UNSTABLE_API
 #include "connectionpair.h"
 #include "gstsharedencoder.h"
+#include "picturesurface.h"
 
-#include <QAbstractVideoSurface>
 #include <QCoreApplication>
-#include <QCryptographicHash>
 #include <QElapsedTimer>
-#include <QSet>
 
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
@@ -23,30 +21,6 @@ class TestMediaFanout : public QObject
 private slots:
     void viewersShareOneEncoder();
     void keyframeRequestsAreThinned();
-};
-
-// Remembers what each frame shows: a moving picture is one whose frames differ.
-class PictureSurface : public QAbstractVideoSurface
-{
-public:
-    QList<QVideoFrame::PixelFormat> supportedPixelFormats(QAbstractVideoBuffer::HandleType type) const override
-    {
-        return type == QAbstractVideoBuffer::NoHandle
-            ? QList<QVideoFrame::PixelFormat> { QVideoFrame::Format_YUV420P } : QList<QVideoFrame::PixelFormat> {};
-    }
-    bool present(const QVideoFrame &source) override
-    {
-        QVideoFrame frame(source);
-        if (frame.map(QAbstractVideoBuffer::ReadOnly)) {
-            pictures.insert(QCryptographicHash::hash(QByteArray::fromRawData(reinterpret_cast<const char *>(frame.bits()),
-                                                                             frame.mappedBytes()), QCryptographicHash::Md5));
-            frame.unmap();
-        }
-        ++frames;
-        return true;
-    }
-    QSet<QByteArray> pictures;
-    int frames = 0;
 };
 
 struct Viewer
@@ -94,7 +68,10 @@ void TestMediaFanout::viewersShareOneEncoder()
     viewers.emplace_back(new Viewer);
     viewers.back()->watch(camera);
     QVERIFY2(QTest::qWaitFor([&] { return viewers.back()->moving(5); }, 20000), "the late viewer sees a moving picture");
-    QVERIFY(camera->property("keyframesForced").toInt() > forcedBefore);
+    // Its request is answered within the keyframe interval, however recently the others
+    // were given one.
+    QVERIFY2(QTest::qWaitFor([&] { return camera->property("keyframesForced").toInt() > forcedBefore; }, 5000),
+             "the late viewer's keyframe is forced");
     for (int i = 0; i < 3; ++i) {
         QVERIFY2(QTest::qWaitFor([&] { return viewers[i]->surface.frames > framesBefore[i] + 10; }, 20000),
                  qPrintable(QStringLiteral("viewer %1 goes on").arg(i)));
