@@ -4,8 +4,8 @@
 // it. 320x240 at 30 fps (test pattern) with a `bandwidth` of 2000 kbit/s, as the server
 // may send them. Reports, against the same path without impairment in the same run
 // (rounds alternated): frames shown per second at the viewer and the longest freeze at 1,
-// 5 and 10 % loss with 50 ms delay each way; and under a 1 Mbit/s limit the delay a
-// picture has from capture to viewer, against the unlimited path.
+// 5 and 10 % loss with 50 ms delay each way; and what the sender puts on the path and the
+// queue it builds at a 1 Mbit/s limit, and after the limit lifts.
 // Run through bench/network/run.sh (a network of its own); not a test.
 #include "connectionpair.h"
 #include "turnserver.h"
@@ -62,7 +62,7 @@ Result runCall(UdpImpairment &impairment, const Condition &condition, const QStr
     ConnectionPair pair(senderIce, viewerIce);
     RTCMediaStream *local = pair.capture(30, false, 2000);
     require(local, "the capture did not start");
-    const bool shown = pair.sendUntilShown(local, 1, 30000);
+    const bool shown = pair.sendUntilShown(local, 1, 60000); // a lossy path may need its handshake again
     if (!shown)
         std::fprintf(stderr, "bench_network: %s: no picture (%s)\n", condition.name, qPrintable(pair.errors.join(' ')));
     require(shown, "the viewer got no picture");
@@ -91,6 +91,53 @@ Result runCall(UdpImpairment &impairment, const Condition &condition, const QStr
     longest = std::max(longest, clock.elapsed() - lastChange);
     local->stop();
     return Result { (last - first) * 1000.0 / clock.elapsed(), double(longest) };
+}
+
+struct RateResult
+{
+    double freeKbps = 0, limitedKbps = 0, liftedKbps = 0;
+    double queueP50Ms = 0, queueP95Ms = 0;
+};
+
+double percentile(QVector<int> values, double p)
+{
+    if (values.isEmpty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values.at(std::min(values.size() - 1, int(values.size() * p)));
+}
+
+// One call that meets a 1 Mbit/s limit after `phaseSeconds` on a free path and has it
+// lifted after as long again: what the sender puts on the path in each phase (its last
+// 5 s), the queue it builds under the limit once settled, and its rate 10 s after the
+// limit lifts.
+RateResult runNarrowing(UdpImpairment &impairment, const QString &senderIce, const QString &viewerIce, int phaseSeconds)
+{
+    impairment.setSettings({});
+    ConnectionPair pair(senderIce, viewerIce);
+    RTCMediaStream *local = pair.capture(30, false, 2000);
+    require(local && pair.sendUntilShown(local, 1, 60000), "the viewer got no picture (rate run)");
+    const auto rateOverLast = [&](int seconds) {
+        QTest::qWait((phaseSeconds - seconds) * 1000);
+        impairment.takeUpstreamBytes();
+        impairment.takeQueueDelays();
+        QTest::qWait(seconds * 1000);
+        return impairment.takeUpstreamBytes() * 8.0 / seconds / 1000.0;
+    };
+    RateResult result;
+    result.freeKbps = rateOverLast(5);
+    impairment.setSettings({ 0, 0, 1000, 250 });
+    result.limitedKbps = rateOverLast(5);
+    const QVector<int> queued = impairment.takeQueueDelays();
+    result.queueP50Ms = percentile(queued, 0.5);
+    result.queueP95Ms = percentile(queued, 0.95);
+    impairment.setSettings({});
+    QTest::qWait(9000);
+    impairment.takeUpstreamBytes();
+    QTest::qWait(1000);
+    result.liftedKbps = impairment.takeUpstreamBytes() * 8.0 / 1000.0;
+    local->stop();
+    return result;
 }
 
 } // namespace
@@ -138,6 +185,22 @@ int main(int argc, char **argv)
         std::printf("  %-18s %6.1f (%s) %12.2f %12.0f (%s)\n", conditions[i].name, median(fps[i]),
                     qPrintable(spread(fps[i])), median(fps[i]) / median(fps[0]), median(freezes[i]),
                     qPrintable(spread(freezes[i])));
+    QVector<double> free, limited, lifted, q50, q95;
+    for (int round = 0; round < rounds; ++round) {
+        const RateResult r = runNarrowing(impairment, senderIce, viewerIce, 20);
+        free.append(r.freeKbps);
+        limited.append(r.limitedKbps);
+        lifted.append(r.liftedKbps);
+        q50.append(r.queueP50Ms);
+        q95.append(r.queueP95Ms);
+    }
+    std::printf("a 1 Mbit/s limit for 20 s on the sender's leg, then lifted (median of %d, min..max)\n", rounds);
+    std::printf("  sent on the free path        %7.0f kbit/s (%s)\n", median(free), qPrintable(spread(free)));
+    std::printf("  sent under the limit         %7.0f kbit/s (%s), last 5 s\n", median(limited), qPrintable(spread(limited)));
+    std::printf("  queue at the limit, p50/p95  %7.0f / %.0f ms (%s / %s)\n", median(q50), median(q95),
+                qPrintable(spread(q50)), qPrintable(spread(q95)));
+    std::printf("  sent 10 s after the lift     %7.0f kbit/s (%s), %.2f of the free path\n", median(lifted),
+                qPrintable(spread(lifted)), median(lifted) / median(free));
     std::printf("  relay: %lld forwarded, %lld lost on purpose, %lld over the limit\n",
                 qint64(impairment.forwarded), qint64(impairment.dropped), qint64(impairment.overflowed));
     return 0;

@@ -84,6 +84,11 @@ private:
             direction->busyUntilNs = start + qint64(data.size() + 28) * 8 * 1000000 / settings.rateKbps;
             leaves = direction->busyUntilNs;
         }
+        if (direction == &m_up) {
+            QMutexLocker lock(&m_owner->m_mutex);
+            m_owner->m_queueDelays.append(int((leaves - now) / 1000000));
+            m_owner->m_upstreamBytes += data.size();
+        }
         direction->queue.push_back(Packet { leaves + qint64(settings.delayMs) * 1000000, socket, data, to, port });
         schedule();
     }
@@ -151,4 +156,20 @@ UdpImpairment::Settings UdpImpairment::settings() const
 {
     QMutexLocker lock(&m_mutex);
     return m_settings;
+}
+
+QVector<int> UdpImpairment::takeQueueDelays()
+{
+    QMutexLocker lock(&m_mutex);
+    QVector<int> delays;
+    delays.swap(m_queueDelays);
+    return delays;
+}
+
+qint64 UdpImpairment::takeUpstreamBytes()
+{
+    QMutexLocker lock(&m_mutex);
+    const qint64 bytes = m_upstreamBytes;
+    m_upstreamBytes = 0;
+    return bytes;
 }

@@ -10,6 +10,7 @@
 #include <QMutex>
 #include <QObject>
 #include <QThread>
+#include <QVector>
 
 #include <atomic>
 
@@ -32,6 +33,11 @@ public:
     void setSettings(const Settings &settings);
     Settings settings() const;
 
+    // How long each datagram towards the target waited in the limited link's queue (ms),
+    // and the bytes it has taken there, since the last call.
+    QVector<int> takeQueueDelays();
+    qint64 takeUpstreamBytes();
+
     std::atomic<qint64> forwarded { 0 };
     std::atomic<qint64> dropped { 0 };   // by loss
     std::atomic<qint64> overflowed { 0 }; // by the rate limit's queue
@@ -43,5 +49,7 @@ private:
     quint16 m_port = 0;
     mutable QMutex m_mutex;
     Settings m_settings;
+    QVector<int> m_queueDelays;
+    qint64 m_upstreamBytes = 0;
     friend class Worker;
 };
