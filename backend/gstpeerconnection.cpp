@@ -40,12 +40,13 @@ static bool promiseFailed(GstPromise *promise, QString *message)
 // The msid of a track that belongs to no stream.
 static const char *const noStream = "-";
 
-// Share of FEC packets a sending video m-line adds (ULPFEC in RED), in percent.
+// Share of FEC packets a sending video m-line adds (ULPFEC in RED), in percent. None by
+// default: measured at 1-10 % loss it repaired too little to pay for its CPU and rate.
 static int fecPercentage()
 {
     bool ok = false;
     const int value = qEnvironmentVariableIntValue("MIRAVA_FEC_PERCENTAGE", &ok);
-    return ok && value >= 0 && value <= 100 ? value : 10;
+    return ok && value >= 0 && value <= 100 ? value : 0;
 }
 
 // What makes a lossy path bearable, on both sides of every transceiver: lost packets are

@@ -63,8 +63,10 @@ BareViewer *startViewer(int index)
         return nullptr;
     }
     viewer->webrtc = gst_bin_get_by_name(GST_BIN(viewer->pipeline), "w");
-    // The same loss recovery as the backend sends with: NACK/RTX on both, ULPFEC in RED
-    // (10 %) on video.
+    // The same loss recovery as the backend sends with: NACK/RTX on both, and ULPFEC in
+    // RED on video when MIRAVA_FEC_PERCENTAGE asks for it (none by default).
+    bool fecSet = false;
+    const int fec = qEnvironmentVariableIntValue("MIRAVA_FEC_PERCENTAGE", &fecSet);
     GArray *transceivers = nullptr;
     g_signal_emit_by_name(viewer->webrtc, "get-transceivers", &transceivers);
     for (guint i = 0; transceivers && i < transceivers->len; ++i) {
@@ -72,8 +74,8 @@ BareViewer *startViewer(int index)
         GstWebRTCKind kind = GST_WEBRTC_KIND_UNKNOWN;
         g_object_get(transceiver, "kind", &kind, nullptr);
         g_object_set(transceiver, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY, "do-nack", TRUE, nullptr);
-        if (kind != GST_WEBRTC_KIND_AUDIO)
-            g_object_set(transceiver, "fec-type", GST_WEBRTC_FEC_TYPE_ULP_RED, "fec-percentage", 10u, nullptr);
+        if (kind != GST_WEBRTC_KIND_AUDIO && fecSet && fec > 0 && fec <= 100)
+            g_object_set(transceiver, "fec-type", GST_WEBRTC_FEC_TYPE_ULP_RED, "fec-percentage", guint(fec), nullptr);
     }
     if (transceivers)
         g_array_unref(transceivers);
