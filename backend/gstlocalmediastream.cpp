@@ -11,6 +11,7 @@
 #include <gst/app/gstappsink.h>
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
+#include <gst/video/video.h>
 
 static QString newStreamId()
 {
@@ -26,10 +27,7 @@ GstLocalMediaStream::GstLocalMediaStream(const GstCaptureSettings &spec, QObject
 
 GstLocalMediaStream::~GstLocalMediaStream()
 {
-    closePipeline();
-    QMutexLocker lock(&m_tapMutex);
-    for (GstElement *tap : qAsConst(m_videoTaps) + m_audioTaps)
-        gst_object_unref(tap);
+    closePipeline(); // before the encoders it feeds go
 }
 
 QByteArray GstLocalMediaStream::videoCaps() const
@@ -226,33 +224,68 @@ void GstLocalMediaStream::push(GstElement *sink, bool video)
         deliverVideoSample(sample);
     if (GstBuffer *buffer = gst_sample_get_buffer(sample)) {
         QMutexLocker lock(&m_tapMutex);
-        for (GstElement *tap : qAsConst(video ? m_videoTaps : m_audioTaps)) {
-            // Each connection stamps the buffer with its own clock.
-            GstBuffer *copy = gst_buffer_copy(buffer);
-            GST_BUFFER_PTS(copy) = GST_CLOCK_TIME_NONE;
-            GST_BUFFER_DTS(copy) = GST_CLOCK_TIME_NONE;
-            gst_app_src_push_buffer(GST_APP_SRC(tap), copy);
-        }
+        if (GstSharedEncoder *encoder = (video ? m_videoEncoder : m_audioEncoder).get())
+            encoder->push(buffer);
     }
     gst_sample_unref(sample);
 }
 
-void GstLocalMediaStream::addTap(GstElement *appsrc, bool video)
+QByteArray GstLocalMediaStream::encodedCaps(bool video) const
+{
+    return video ? QByteArrayLiteral("video/x-vp8")
+                 : QByteArrayLiteral("audio/x-opus,rate=48000,channels=1,channel-mapping-family=0");
+}
+
+int GstLocalMediaStream::keyframesForced()
 {
     QMutexLocker lock(&m_tapMutex);
-    gst_object_ref(appsrc);
-    (video ? m_videoTaps : m_audioTaps).append(appsrc);
+    return m_videoEncoder ? m_videoEncoder->keyframesForced() : 0;
+}
+
+void GstLocalMediaStream::addTap(GstElement *appsrc, bool video)
+{
+    std::shared_ptr<GstSharedEncoder> encoder;
+    {
+        QMutexLocker lock(&m_tapMutex);
+        std::shared_ptr<GstSharedEncoder> &slot = video ? m_videoEncoder : m_audioEncoder;
+        if (!slot) {
+            slot = std::make_shared<GstSharedEncoder>(video, video ? videoCaps() : audioCaps(),
+                                                      m_spec.bitrateKbps, qMax(2, m_spec.frameRate * 3));
+        }
+        encoder = slot;
+    }
+    encoder->addTap(appsrc);
+    if (!video)
+        return;
+    // A receiver's keyframe request (PLI/FIR) comes up the connection's sender as a
+    // force-key-unit event and ends at its source; the shared encoder answers it. The
+    // probe holds the encoder weakly: it may outlive it for as long as the branch stops.
+    GstPad *pad = gst_element_get_static_pad(appsrc, "src");
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, [](GstPad *, GstPadProbeInfo *info, gpointer data) {
+        GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
+        if (event && gst_video_event_is_force_key_unit(event)) {
+            if (auto encoder = static_cast<std::weak_ptr<GstSharedEncoder> *>(data)->lock())
+                encoder->requestKeyframe();
+            return GST_PAD_PROBE_HANDLED;
+        }
+        return GST_PAD_PROBE_OK;
+    }, new std::weak_ptr<GstSharedEncoder>(encoder), [](gpointer data) {
+        delete static_cast<std::weak_ptr<GstSharedEncoder> *>(data);
+    });
+    gst_object_unref(pad);
 }
 
 void GstLocalMediaStream::removeTap(GstElement *appsrc)
 {
+    std::shared_ptr<GstSharedEncoder> unused; // stopped outside the lock, which its thread may want
     {
         QMutexLocker lock(&m_tapMutex);
-        for (QList<GstElement *> *taps : { &m_videoTaps, &m_audioTaps }) {
-            if (taps->removeOne(appsrc))
-                gst_object_unref(appsrc);
+        for (std::shared_ptr<GstSharedEncoder> *encoder : { &m_videoEncoder, &m_audioEncoder }) {
+            if (*encoder && (*encoder)->removeTap(appsrc) && !(*encoder)->hasTaps())
+                unused.swap(*encoder);
         }
     }
+    unused.reset();
     releaseWhenUnused();
 }
 
@@ -267,7 +300,7 @@ void GstLocalMediaStream::releaseWhenUnused()
 {
     const auto unused = [this] {
         QMutexLocker lock(&m_tapMutex);
-        return !m_pipeline && m_videoTaps.isEmpty() && m_audioTaps.isEmpty();
+        return !m_pipeline && !m_videoEncoder && !m_audioEncoder;
     };
     if (!unused())
         return;

@@ -422,17 +422,15 @@ void GstPeerConnection::addSendBranch(GstLocalMediaStream *stream, bool video, S
               .arg(payload).arg(ssrc)
         : QStringLiteral("application/x-rtp,media=audio,encoding-name=OPUS,payload=%1,clock-rate=48000,"
                          "encoding-params=(string)2,ssrc=(uint)%2").arg(payload).arg(ssrc);
-    const QByteArray caps = video ? stream->videoCaps() : stream->audioCaps();
+    // The stream's one encoder feeds every connection; this branch only packs its frames
+    // for this m-line. What waits here is bounded (a second of pictures): a connection
+    // that falls behind loses its oldest frames and its receiver asks for a keyframe.
+    const QByteArray caps = stream->encodedCaps(video);
     const QByteArray description = video
-        ? QStringLiteral("appsrc name=src is-live=true do-timestamp=true format=time max-buffers=16 leaky-type=downstream caps=\"%1\" "
-                         "! queue max-size-buffers=4 leaky=downstream "
-                         "! vp8enc deadline=1 cpu-used=8 threads=1 lag-in-frames=0 end-usage=cbr target-bitrate=%2 "
-                         "keyframe-max-dist=%3 error-resilient=default "
-                         "! rtpvp8pay name=pay pt=%4 ssrc=%5%7 picture-id-mode=15-bit ! capsfilter caps=\"%6\"")
-              .arg(QString::fromUtf8(caps)).arg(stream->spec().bitrateKbps * 1000)
-              .arg(qMax(2, stream->spec().frameRate * 3)).arg(payload).arg(ssrc).arg(rtpCaps, seqnum).toUtf8()
-        : QStringLiteral("appsrc name=src is-live=true do-timestamp=true format=time max-buffers=16 leaky-type=downstream caps=\"%1\" "
-                         "! queue max-size-buffers=8 leaky=downstream ! audioconvert ! opusenc "
+        ? QStringLiteral("appsrc name=src is-live=true do-timestamp=true format=time max-buffers=32 leaky-type=downstream caps=\"%1\" "
+                         "! rtpvp8pay name=pay pt=%2 ssrc=%3%5 picture-id-mode=15-bit ! capsfilter caps=\"%4\"")
+              .arg(QString::fromUtf8(caps)).arg(payload).arg(ssrc).arg(rtpCaps, seqnum).toUtf8()
+        : QStringLiteral("appsrc name=src is-live=true do-timestamp=true format=time max-buffers=32 leaky-type=downstream caps=\"%1\" "
                          "! rtpopuspay name=pay pt=%2 ssrc=%3%5 ! capsfilter caps=\"%4\"")
               .arg(QString::fromUtf8(caps)).arg(payload).arg(ssrc).arg(rtpCaps, seqnum).toUtf8();
     GError *error = nullptr;
