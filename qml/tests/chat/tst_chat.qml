@@ -583,10 +583,11 @@ TestCase {
         };
         compare(handedBack(6301), 1, "handed back once");
         deliver(own, record(6302, 41, 41, false, 2));
+        // The namespace joined again, as the bridge reports it after a reconnect; the real
+        // connection stays, so the cases after this one find it as they expect.
         var rejoin = function () {
             http("DELETE", "/_sink/socket");
-            own.connection.socket.disconnect();
-            own.connection.socket.connect();
+            socketio.onJoined("/7");
             authorisedOn("/7");
         };
         rejoin();
