@@ -21,6 +21,7 @@ from photo_journey import HERE, Viewer, status  # noqa: E402
 from room_journey import PrivateDisplay  # noqa: E402
 
 BATCH, FLOOD, LONG = 1000, 5000, 100000
+IDLE_CLICKS = 10
 PER_MESSAGE_LIMIT_KB = 5
 LISTED = "Chat_Public_View.listAt: %d messages listed"
 CUT = "Chat_Message_Text: message %s shown cut at 2000 of %d characters"
@@ -77,6 +78,8 @@ def flood(step=print):
             viewer.click(*TABS["PUBLIC"])
             viewer.answers(30)
             sender = Sender()
+            # What a click's answer takes with nothing coming in, measured the same way.
+            idle = [viewer.click_answer_time(30) for _ in range(IDLE_CLICKS)]
             answers = []
 
             # In batches of a thousand, each listed before the next goes: the resident
@@ -96,7 +99,7 @@ def flood(step=print):
             sender.answer("sent")
             viewer.wait_for(" of %d characters" % LONG, 30)
             viewer.answers(30)
-            return {"resident": resident, "answers": answers, "log": viewer.text()}
+            return {"resident": resident, "idle": idle, "answers": answers, "log": viewer.text()}
         finally:
             if sender:
                 sender.stop()
@@ -107,10 +110,12 @@ def report(figures):
     resident = figures["resident"]
     per_message = (resident[-1] - resident[0]) / float(FLOOD - BATCH)
     answers = sorted(figures["answers"])
+    idle = sorted(figures["idle"])
     print("resident kB after each %d: %s; %.2f kB per message from %d to %d" %
           (BATCH, " ".join(map(str, resident)), per_message, BATCH, FLOOD))
-    print("click answers during the flood: %d, median %.0f ms, max %.0f ms" %
-          (len(answers), 1000 * statistics.median(answers), 1000 * answers[-1]), flush=True)
+    print("click answers during the flood: %d, median %.0f ms, max %.0f ms; idle: median %.0f ms, max %.0f ms" %
+          (len(answers), 1000 * statistics.median(answers), 1000 * answers[-1], 1000 * statistics.median(idle),
+           1000 * idle[-1]), flush=True)
     return per_message
 
 
