@@ -25,6 +25,8 @@ function (_, moment, App_Base_Record) {
         status: 0
     };
     var DEFAULT_KEYS = _.keys(DEFAULTS);
+    // What a record keeps of its attributes before the last change, once it is over.
+    var NOTHING = Object.freeze({});
 
     function zoneOf(name) {
         if (!_.has(zones, name))
@@ -76,8 +78,8 @@ function (_, moment, App_Base_Record) {
                 this.collection = options.collection;
             this.attributes = current;
             this.id = current[this.idAttribute];
-            this._previousAttributes = {};
-            this.changed = {};
+            this._previousAttributes = NOTHING;
+            this.changed = NOTHING;
             this.initialize.apply(this, arguments);
         },
 
@@ -104,7 +106,14 @@ function (_, moment, App_Base_Record) {
                 attributes = _.extend({}, attributes);
                 attributes.date = this.localDate(attributes.date, options);
             }
-            return App_Base_Record.prototype.set.call(this, attributes, options);
+            var result = App_Base_Record.prototype.set.call(this, attributes, options);
+            // Once the change events have gone out, nobody asks what the attributes were:
+            // a busy chat would otherwise keep a second copy of every record's attributes.
+            if (!this._changing) {
+                this._previousAttributes = NOTHING;
+                this.changed = NOTHING;
+            }
+            return result;
         },
 
         isLocalDate: function (text) {

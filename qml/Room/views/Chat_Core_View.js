@@ -78,7 +78,23 @@ function (_, Room_Base_View, Chat_Messages_View) {
                 rows.append(row);
             else
                 rows.insert(index, row);
+            this.reportListed();
             return true;
+        },
+
+        // How long the chat is, said in the log at most once a REPORT_MS: a busy chat
+        // writes no line per message, and the last count always comes out.
+        REPORT_MS: 1000,
+
+        reportListed: function () {
+            if (this.reportTimer)
+                return;
+            var self = this;
+            this.reportTimer = setTimeout(function () {
+                self.reportTimer = null;
+                if (self.el)
+                    console.log(self.TAG + ".listAt: " + self.el.chat_message_collection.count + " messages listed");
+            }, this.REPORT_MS);
         },
 
         // The row of message `id` from row `from` on, or -1.
@@ -218,6 +234,9 @@ function (_, Room_Base_View, Chat_Messages_View) {
 
         destroy: function () {
             this.stopListening();
+            if (this.reportTimer)
+                clearTimeout(this.reportTimer);
+            this.reportTimer = null;
             _.each(this.items, function (item) { item.destroy(); });
             this.items = {};
             this.listed = {};

@@ -150,6 +150,9 @@ Item {
     property var core: null
 
     Component.onCompleted: {
+        if (cut)
+            console.log("Chat_Message_Text: message " + model.id + " shown cut at " + shownLength + " of "
+                        + model.body.length + " characters");
         core = ListView.view ? ListView.view.parent : null;
         view = core && core.itemViewFor ? core.itemViewFor(chat_message_text.model.id) : null;
         if (view) {
