@@ -195,13 +195,16 @@ TestCase {
     }
 
     // The viewer's record in the streamer's list, as the server's announcement adds it.
-    function withViewer(appmodel) {
+    // `locally`: the case only raises events on the record's socket model itself, so it
+    // does not wait for the server to take the streamer's authorisation of "/41".
+    function withViewer(appmodel, locally) {
         var peer = null;
         if (!appmodel.peers.get(viewer.id))
             http("DELETE", "/_sink/socket");
         appmodel.peers.getModel({ id: viewer.id }, function (error, record) { peer = record; });
         tryVerify(function () { return peer !== null; }, 5000, "the viewer's record loads");
-        authorisedOn("/" + viewer.id);
+        if (!locally)
+            authorisedOn("/" + viewer.id);
         return peer;
     }
 
@@ -666,7 +669,7 @@ TestCase {
 
     function test_malformed_messages_are_dropped_with_one_line_each(data) {
         var appmodel = signedIn();
-        var peer = withViewer(appmodel);
+        var peer = withViewer(appmodel, true);
         var chats = openChats(appmodel);
         var chat = privateChat(chats, viewer.id);
         tryVerify(function () { return chat.el !== null; });
