@@ -869,13 +869,17 @@ void GstPeerConnection::linkReceivedPad(GstPad *pad)
     QByteArray description;
     const QByteArray sinkFactory = GstRuntime::audioSinkFactory();
     static const QByteArray h264 = h264Decoder();
-    if (encoding == "VP8" && stream)
+    // A pad can come before the description that names its m-line's stream has been read
+    // (the streaming thread runs ahead of it on a busy machine): its branch is built all
+    // the same and feeds the stream its m-line names once that is known.
+    const bool placed = stream || receiver->mline >= 0;
+    if (encoding == "VP8" && placed)
         description = "queue ! rtpvp8depay request-keyframe=true wait-for-keyframe=true ! vp8dec ! videoconvert ! capsfilter caps=video/x-raw,format=I420 "
                       "! appsink name=sink sync=false max-buffers=1 drop=true";
-    else if (encoding == "H264" && stream && !h264.isEmpty())
+    else if (encoding == "H264" && placed && !h264.isEmpty())
         description = "queue ! rtph264depay request-keyframe=true wait-for-keyframe=true ! h264parse ! " + h264 + " ! videoconvert "
                       "! capsfilter caps=video/x-raw,format=I420 ! appsink name=sink sync=false max-buffers=1 drop=true";
-    else if (encoding == "OPUS" && stream)
+    else if (encoding == "OPUS" && placed)
         description = "queue ! rtpopusdepay ! opusdec ! audioconvert ! audioresample "
                       "! level name=level interval=200000000 ! volume name=volume mute=true ! "
             + sinkFactory + (sinkFactory == "fakesink" ? " sync=true" : "");
@@ -912,7 +916,8 @@ void GstPeerConnection::linkReceivedPad(GstPad *pad)
         receiver->level = level; // our reference
     }
     if (GstElement *volume = gst_bin_get_by_name(GST_BIN(bin), "volume")) {
-        stream->setVolumeElement(volume);
+        if (stream)
+            stream->setVolumeElement(volume);
         receiver->volume = volume;
     }
     gst_bin_add(GST_BIN(m_pipeline), bin);
