@@ -94,8 +94,9 @@ _display = None
 
 
 def setUpModule():
-    """A test module's X server of its own (see private_display); a test module takes
-    this and tearDownModule as its own."""
+    """A test module's X server of its own (see private_display): on a shared one other
+    tests' windows would cover this module's and take its clicks. A test module takes
+    this and tearDownModule as its own by importing them."""
     global _display
     _display = private_display()
 

@@ -9,19 +9,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from mirava_e2e import Program, http, private_display, program_args  # noqa: E402
+from mirava_e2e import Program, http, program_args, setUpModule, tearDownModule  # noqa: E402,F401
 
-display = None
-
-
-def setUpModule():
-    global display
-    display = private_display()
-
-
-def tearDownModule():
-    display.terminate()
-    display.wait(10)
 
 TEAL = (1, 168, 180)  # top of the introduction's gradient panel
 START = (248, 153, 66)  # the "Start now" button, left of its text

@@ -9,19 +9,8 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from mirava_e2e import TMP, Program, coloured, http, pixel, private_display, program_args  # noqa: E402
+from mirava_e2e import TMP, Program, coloured, http, pixel, program_args, setUpModule, tearDownModule  # noqa: E402,F401
 
-display = None
-
-
-def setUpModule():
-    global display
-    display = private_display()
-
-
-def tearDownModule():
-    display.terminate()
-    display.wait(10)
 
 # The top colours of the sample channel pictures (server/sample/media.js).
 PALETTE = [(0x33, 0x66, 0x99), (0x99, 0x33, 0x66), (0x2e, 0x8b, 0x57), (0xb8, 0x86, 0x0b),

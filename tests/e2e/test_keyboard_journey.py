@@ -12,19 +12,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 import atspi_reader as atspi  # noqa: E402
 from atspi_reader import Reader, fake_browser, no_first_run, wait_opened  # noqa: E402
-from mirava_e2e import http, private_display, program_args  # noqa: E402
-
-display = None
-
-
-def setUpModule():
-    global display
-    display = private_display()
-
-
-def tearDownModule():
-    display.terminate()
-    display.wait(10)
+from mirava_e2e import http, program_args, setUpModule, tearDownModule  # noqa: E402,F401
 
 
 def tiles(nodes):

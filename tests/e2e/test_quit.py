@@ -9,20 +9,9 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from mirava_e2e import Program, private_display  # noqa: E402
+from mirava_e2e import Program, setUpModule, tearDownModule  # noqa: E402,F401
 
-display = None
 SCRIPT_ERRORS = ("TypeError", "ReferenceError", "Cannot read property")
-
-
-def setUpModule():
-    global display
-    display = private_display()
-
-
-def tearDownModule():
-    display.terminate()
-    display.wait(10)
 
 
 def settings(first_run):

@@ -10,22 +10,11 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from mirava_e2e import Program, ReferenceServer, private_display, program_args  # noqa: E402
+from mirava_e2e import Program, ReferenceServer, program_args, setUpModule, tearDownModule  # noqa: E402,F401
 
 STREAMER, VIEWER = 7, 41  # the sample accounts behind the "apple" sign-in and "viewer"
 # Short so that the test stays short; the program's defaults are 5 s and 25 s.
 BACKOFF = ["--socket_reconnection_delay=200", "--socket_reconnection_delay_max=1000"]
-
-
-def setUpModule():
-    # Its window would cover those of tests that grab theirs on the shared display.
-    global display
-    display = private_display()
-
-
-def tearDownModule():
-    display.terminate()
-    display.wait(10)
 
 
 def authorised(nsp, user):

@@ -7,20 +7,10 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from mirava_e2e import Program, private_display  # noqa: E402
+from mirava_e2e import Program, setUpModule, tearDownModule  # noqa: E402,F401
 
 MESSAGE = (179, 38, 30)   # the message box
 DARK = (30, 34, 39)       # the page without its video
-
-
-def setUpModule():
-    global display
-    display = private_display()
-
-
-def tearDownModule():
-    display.terminate()
-    display.wait(10)
 
 
 def seen_introduction():

@@ -8,22 +8,19 @@ import sys
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from mirava_e2e import TMP, Program, private_display  # noqa: E402
+import mirava_e2e  # noqa: E402
+from mirava_e2e import TMP, Program  # noqa: E402
 
-display = None
 SERVER_PID = int(os.environ["MIRAVA_SERVER_PID"])
 GREY = "#999090"  # the Wi-Fi glyph while the screen waits
 
 
-def setUpModule():
-    global display
-    display = private_display()
+setUpModule = mirava_e2e.setUpModule
 
 
 def tearDownModule():
-    os.kill(SERVER_PID, signal.SIGCONT)
-    display.terminate()
-    display.wait(10)
+    os.kill(SERVER_PID, signal.SIGCONT)  # the server stopped by the test goes on for the next
+    mirava_e2e.tearDownModule()
 
 
 def share_of(png, colour):

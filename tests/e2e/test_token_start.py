@@ -8,7 +8,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from mirava_e2e import Program, http, private_display  # noqa: E402
+from mirava_e2e import Program, http, setUpModule, tearDownModule  # noqa: E402,F401
 
 SECRETS = {"ga_api_secret": "GA-SECRET-e2e", "amplitude_api_key": "AMPLITUDE-KEY-e2e"}
 STUN_PASSWORD = "STUN-PASSWORD-e2e"
@@ -16,18 +16,6 @@ ICE = json.dumps({"ice_servers": [{"urls": "stun:127.0.0.1:3478", "username": "e
                  separators=(",", ":"))
 TEAL = (1, 168, 180)  # top of the introduction's gradient panel
 DEPLOYMENT = ["--%s=%s" % item for item in SECRETS.items()] + ["--json=" + ICE]
-display = None
-
-
-def setUpModule():
-    # An X server of its own: other tests' windows on a shared one take the clicks.
-    global display
-    display = private_display()
-
-
-def tearDownModule():
-    display.terminate()
-    display.wait(10)
 
 
 def wait_for_authorised_namespace(timeout=10):
