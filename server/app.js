@@ -54,7 +54,7 @@ function createServer(config, log = (line) => console.log(line), shared = null) 
   const io = new Server(httpServer, { path: '/socket.io/', serveClient: false, maxHttpBufferSize: 1e6,
     ...(shared ? { transports: ['websocket'] } : {}) });
   if (shared) io.adapter(createAdapter(shared.pub, shared.sub, { key: 'mirava-socket.io' }));
-  const bus = shared ? new ClusterBus(io) : null;
+  const bus = shared ? new ClusterBus(io, shared.pub) : null;
   watchBackPressure(io.engine, config.relayQueueBytes, log);
   const hub = new Hub({ io, peers, sessions, messages, config, log, shared, bus });
   const recordings = createRecordings(config);

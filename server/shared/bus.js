@@ -4,11 +4,18 @@
 // on one Redis channel, so what one process sends reaches each other in the order sent.
 // A process never receives its own.
 class ClusterBus {
-  constructor(io) {
+  // pub: the adapter's publishing connection.
+  constructor(io, pub) {
     this.nsp = io.of('/');
+    this.pub = pub;
   }
 
   send(msg) { this.nsp.serverSideEmit('mirava', msg); }
+
+  // Resolves once Redis has passed on everything sent so far: it answers one connection's
+  // commands in order, and hands a published message to its subscribers before it
+  // answers the PUBLISH.
+  flushed() { return this.pub.ping(); }
 
   on(handler) {
     this.nsp.on('mirava', (msg) => {

@@ -316,9 +316,17 @@ class Hub {
     if (!message.is_internal) {
       const others = this.roomOf(author).filter((u) => u !== author);
       if (others.length && this.messages.setStatus(message.id, STATUS.RECEIVED)) message = this.messages.byId(message.id);
-      // The author's echo first: it waits for nobody else's copy.
-      this.toOwn(author, message);
-      this.toOwnAll(others, message);
+      if (this.bus) {
+        // Alongside other processes the others' copies leave first: an author that has
+        // its echo knows the message reached every process (one that dies after it
+        // still loses nothing that was echoed).
+        this.toOwnAll(others, message);
+        this.afterSent(() => this.toOwn(author, message));
+      } else {
+        // The author's echo first: it waits for nobody else's copy.
+        this.toOwn(author, message);
+        this.toOwnAll(others, message);
+      }
       return { message };
     }
     if (author === resId) {
@@ -328,13 +336,22 @@ class Hub {
     if (this.directory.has(author, resId)) {
       if (this.messages.setStatus(message.id, STATUS.RECEIVED)) message = this.messages.byId(message.id);
       this.toPair(author, resId, message);
+      this.afterSent(() => this.toPair(resId, author, message));
     } else {
       // Held until the addressee joins; the author learns the delivery then.
       const item = { event: 'getMessageSR', args: [{ data: message }], delivers: message.id };
-      after(this.holds.push(resId, author, item), (held) => { if (held) this.announce(author, resId); }, this.log);
+      after(this.holds.push(resId, author, item), (held) => {
+        if (held) this.announce(author, resId);
+        this.toPair(resId, author, message);
+      }, this.log);
     }
-    this.toPair(resId, author, message);
     return { message };
+  }
+
+  // Runs `fn` once what went to the other processes reached them (at once for one alone).
+  afterSent(fn) {
+    if (!this.bus) return fn();
+    after(this.bus.flushed(), fn, this.log);
   }
 
   // A held private message reached its addressee.
