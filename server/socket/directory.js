@@ -128,6 +128,7 @@ class Directory {
       return this.sendState();
     }
     if (msg.t === 'state') return this.replace(msg);
+    if (msg.t === 'bye') return this.drop(msg.node, 'stopped');
     if (!this.nodes.has(msg.node)) {
       // A process we have no entries of (we started after its hello, or dropped it while
       // it was cut off): its entries come with the state it sends when asked.
@@ -184,17 +185,26 @@ class Directory {
     this.bus.send({ t: 'beat', node: this.node });
     const limit = Date.now() - this.lostMs;
     for (const [node, entry] of [...this.nodes]) {
-      if (node === this.node || entry.seen >= limit) continue;
-      this.log(`cluster: process ${node} silent for ${this.lostMs} ms, its users dropped`);
-      const lost = [];
-      for (const [ns, users] of entry.entries) for (const u of users) lost.push([ns, u]);
-      for (const [ns, u] of lost) if (this.remove(node, ns, u)) this.onLost(ns, u, true);
-      this.nodes.delete(node);
+      if (node !== this.node && entry.seen < limit) this.drop(node, `silent for ${this.lostMs} ms`);
     }
   }
 
+  // A process that is gone: its users leave where they are nowhere else.
+  drop(node, why) {
+    const entry = this.nodes.get(node);
+    if (!entry || node === this.node) return;
+    this.log(`cluster: process ${node} ${why}, its users dropped`);
+    const lost = [];
+    for (const [ns, users] of entry.entries) for (const u of users) lost.push([ns, u]);
+    for (const [ns, u] of lost) if (this.remove(node, ns, u)) this.onLost(ns, u, true);
+    this.nodes.delete(node);
+  }
+
+  // A process that stops says so, so the others need not wait for its silence.
   close() {
     if (this.timer) clearInterval(this.timer);
+    if (this.bus && !this.closed) this.bus.send({ t: 'bye', node: this.node });
+    this.closed = true;
   }
 }
 
