@@ -53,7 +53,7 @@ function createServer(config, log = (line) => console.log(line), shared = null) 
   // processes take WebSocket connections only (as the desktop client makes them).
   const io = new Server(httpServer, { path: '/socket.io/', serveClient: false, maxHttpBufferSize: 1e6,
     ...(shared ? { transports: ['websocket'] } : {}) });
-  if (shared) io.adapter(createAdapter(shared.pub, shared.sub, { key: 'mirava-socket.io' }));
+  if (shared) io.adapter(clusterAdapter(shared, io.adapter()));
   const bus = shared ? new ClusterBus(io, shared.pub) : null;
   watchBackPressure(io.engine, config.relayQueueBytes, log);
   const hub = new Hub({ io, peers, sessions, messages, config, log, shared, bus });
@@ -115,6 +115,15 @@ function createServer(config, log = (line) => console.log(line), shared = null) 
   }
 
   return { app, httpServer, io, db, hub, close, ready, expireGuests, mediaDir };
+}
+
+// The Redis adapter on the main namespace, which carries the processes' bus; the peer
+// namespaces ("/<id>", one per user online) keep socket.io's in-memory one, since the
+// hub sends their events over that bus itself. A Redis adapter each would subscribe one
+// pattern per namespace and process, and Redis matches every pattern on every message.
+function clusterAdapter(shared, InMemory) {
+  const redis = createAdapter(shared.pub, shared.sub, { key: 'mirava-socket.io' });
+  return function adapterFor(nsp) { return nsp.name === '/' ? redis(nsp) : new InMemory(nsp); };
 }
 
 const KNOWN = /^\/(peers|lists|tags|categories|info|search|room\/channel|dialers|settings|publicities)(\/|$)/;

@@ -35,13 +35,14 @@ async function startCluster({ count = 2, port = 0, postgres = false, env = {}, l
       TRUSTED_PROXIES: '127.0.0.1,::1',
       ...env,
     };
+    // One data folder for all: the attachments' files live there whatever keeps the records.
+    serverEnv.DATA_DIR = env.DATA_DIR || path.join(dir, 'data');
     if (postgres && postgresSupported()) {
       const pg = await startPostgres({ dir });
       started.push(pg.child);
       serverEnv.DATABASE_URL = pg.url;
       log(`PostgreSQL at ${pg.url}`);
     } else {
-      serverEnv.DATA_DIR = env.DATA_DIR || path.join(dir, 'data');
       if (postgres) log('this server keeps no records in PostgreSQL yet: the processes share one SQLite file');
       log(`records in ${path.join(serverEnv.DATA_DIR, 'mirava.sqlite')}`);
     }
