@@ -26,7 +26,7 @@ async function startCluster({ count = 2, port = 0, postgres = false, env = {}, l
     const redis = await startRedis({ dir });
     started.push(redis.child);
     cluster.redisUrl = redis.url;
-    log(`redis-server at ${redis.url}`);
+    log(`redis-server at ${redis.url} (pid ${redis.child.proc.pid})`);
     const serverEnv = {
       REDIS_URL: redis.url,
       HOST: '127.0.0.1',
@@ -41,7 +41,7 @@ async function startCluster({ count = 2, port = 0, postgres = false, env = {}, l
       const pg = await startPostgres({ dir });
       started.push(pg.child);
       serverEnv.DATABASE_URL = pg.url;
-      log(`PostgreSQL at ${pg.url}`);
+      log(`PostgreSQL at ${pg.url} (pid ${pg.child.proc.pid})`);
     } else {
       if (postgres) log('this server keeps no records in PostgreSQL yet: the processes share one SQLite file');
       log(`records in ${path.join(serverEnv.DATA_DIR, 'mirava.sqlite')}`);
@@ -56,7 +56,7 @@ async function startCluster({ count = 2, port = 0, postgres = false, env = {}, l
       const m = await child.waitFor(/^listening on http:\/\/127\.0\.0\.1:(\d+)/);
       const server = { index, child, port: Number(m[1]), url: `http://127.0.0.1:${m[1]}` };
       cluster.servers[index] = server;
-      log(`server ${index + 1} at ${server.url}`);
+      log(`server ${index + 1} at ${server.url} (pid ${child.proc.pid})`);
       return server;
     };
     // The first one alone: a fresh store gets its sample data once.
@@ -66,7 +66,7 @@ async function startCluster({ count = 2, port = 0, postgres = false, env = {}, l
     cluster.nginx = await startNginx({ dir, port: frontPort, servers: cluster.servers.map((s) => s.port) });
     started.push(cluster.nginx);
     cluster.url = `http://127.0.0.1:${frontPort}`;
-    log(`nginx at ${cluster.url}`);
+    log(`nginx at ${cluster.url} (pid ${cluster.nginx.proc.pid})`);
   } catch (err) {
     await stopAll(started, dir);
     throw err;

@@ -203,3 +203,29 @@ test('a process killed: its clients reconnect through nginx to the other, and no
     assert.equal(stored.status, 200, `message ${id} is stored`);
   }
 });
+
+test('server/cluster starts a deployment that answers, and Ctrl-C leaves no process and no folder', async () => {
+  const { spawn } = require('child_process');
+  const script = require('path').join(__dirname, '..', 'cluster');
+  const child = spawn(script, ['--servers', '1', '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+  let out = '';
+  const ready = new Promise((resolve, reject) => {
+    child.stdout.on('data', (chunk) => {
+      out += chunk;
+      const m = /ready: point the client at (http:\/\/\S+)/.exec(out);
+      if (m) resolve(m[1]);
+    });
+    child.on('exit', (code) => reject(new Error(`server/cluster exited with ${code}:\n${out}`)));
+  });
+  const url = await ready;
+  assert.equal((await request(url, 'GET', '/info')).status, 401, 'the API answers through nginx');
+  const pids = [...out.matchAll(/\(pid (\d+)\)/g)].map((m) => Number(m[1]));
+  const folder = /records in (\S+)\/data\/mirava\.sqlite/.exec(out)[1];
+  assert.equal(pids.length, 3, 'redis-server, one server and nginx');
+  const exited = new Promise((resolve) => child.on('exit', resolve));
+  child.kill('SIGINT');
+  assert.equal(await exited, 0);
+  const alive = pids.filter((pid) => { try { process.kill(pid, 0); return true; } catch { return false; } });
+  assert.deepEqual(alive, []);
+  assert.equal(require('fs').existsSync(folder), false);
+});
