@@ -100,6 +100,9 @@ function createServer(config, log = (line) => console.log(line), shared = null) 
     if (!shared) return;
     await shared.sub.subscribe('mirava-ready', () => {});
     hub.directory.start();
+    // Back from a lost connection to Redis (its subscriptions are made again): what was
+    // said meanwhile is gone, so every process tells its whole state again.
+    shared.sub.on('ready', () => hub.directory.start());
   }
 
   function close() {

@@ -11,9 +11,18 @@ async function connectShared(url, log) {
   const client = createClient({ url });
   const pub = client.duplicate();
   const sub = client.duplicate();
-  // A dropped connection is reconnected by the client; the line says why it dropped.
+  // A dropped connection is reconnected by the client (again and again while Redis is
+  // away): one line says why it dropped, one that it is back.
   for (const [name, c] of [['commands', client], ['publish', pub], ['subscribe', sub]]) {
-    c.on('error', (err) => log(`redis: ${name} connection: ${err.message}`));
+    let down = false;
+    c.on('error', (err) => {
+      if (!down) log(`redis: ${name} connection lost: ${err.message}; reconnecting`);
+      down = true;
+    });
+    c.on('ready', () => {
+      if (down) log(`redis: ${name} connection back`);
+      down = false;
+    });
   }
   await Promise.all([client.connect(), pub.connect(), sub.connect()]);
   const node = crypto.randomBytes(6).toString('hex');

@@ -25,8 +25,12 @@ class Directory {
     this.timer.unref();
   }
 
+  // Asks the others for their entries and gives ours (none yet at the first start; after
+  // a lost connection to Redis, what they may have missed).
   start() {
-    if (this.bus) this.bus.send({ t: 'hello', node: this.node });
+    if (!this.bus) return;
+    this.bus.send({ t: 'hello', node: this.node });
+    this.sendState();
   }
 
   // The user's first socket on `ns` in this process; true when it is the first anywhere.

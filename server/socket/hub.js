@@ -219,6 +219,8 @@ class Hub {
     else if (msg.t === 'members') this.fanout.push(this.registry.socketsOn(msg.ns, msg.except), () => eventPacket(`/${msg.ns}`, msg.json));
     else if (msg.t === 'room') this.toLocalOwn(this.roomOf(msg.author).filter((u) => u !== msg.author), msg.json);
     else if (msg.t === 'end-session') this.endLocalSession(msg.sid);
+    // Another process's grace ran out just as the user came back here: online again.
+    else if (msg.t === 'went-offline' && this.registry.has(msg.user, msg.user)) this.cameOnline(msg.user);
   }
 
   // Members learn the newcomer (one broadcast) and the newcomer learns the members, each
@@ -480,6 +482,7 @@ class Hub {
       if (!peer || peer.status === 'offline') return;
       this.peers.update(user, { status: 'offline' });
       this.statusChanged(user, { status: 'offline' });
+      if (this.bus) this.bus.send({ t: 'went-offline', user });
       this.log('socket: user went offline after losing its connection');
     }, this.config.presenceGraceMs);
     if (timer && timer.unref) timer.unref();
