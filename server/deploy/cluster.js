@@ -26,6 +26,7 @@ async function startCluster({ count = 2, port = 0, postgres = false, env = {}, l
     const redis = await startRedis({ dir });
     started.push(redis.child);
     cluster.redisUrl = redis.url;
+    cluster.redis = redis.child;
     log(`redis-server at ${redis.url} (pid ${redis.child.proc.pid})`);
     const serverEnv = {
       REDIS_URL: redis.url,

@@ -24,6 +24,16 @@ async function connectShared(url, log) {
       down = false;
     });
   }
+  // The socket.io adapter publishes without waiting for the answer: a publish that the
+  // lost connection fails would be an unhandled rejection, which ends the process. What
+  // it carried is lost with the connection either way (a message's echo waits for Redis,
+  // so its author sees no echo).
+  const publish = pub.publish.bind(pub);
+  pub.publish = (...args) => {
+    const sent = publish(...args);
+    sent.catch(() => {});
+    return sent;
+  };
   await Promise.all([client.connect(), pub.connect(), sub.connect()]);
   const node = crypto.randomBytes(6).toString('hex');
   log(`redis: connected, process ${node}`);

@@ -1,8 +1,9 @@
 'use strict';
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { Client, request, requestFrom, settle } = require('./helpers');
+const { Client, request, requestFrom, settle, signIn } = require('./helpers');
 const { startCluster } = require('../deploy/cluster');
+const { startRedis } = require('../deploy/redis');
 const { NETWORK_ACCOUNTS } = require('../sample/data');
 
 // Two server processes with Redis and nginx in front, as server/cluster starts them, and
@@ -155,34 +156,46 @@ class Chatter extends Client {
   }
 }
 
-test('a process killed: its clients reconnect through nginx to the other, and no echoed message is missing', async () => {
+test('a process killed: its clients reconnect through nginx to the other, and no echoed message is missing', async (t) => {
+  let redisAgain = null;
+  t.after(() => redisAgain && redisAgain.child.stop());
   const [one, two] = cluster.servers;
   // The streamer stays on the process that lives and hears the whole room.
   const streamer = await client(two.url, 'streamer').signIn(STREAMER);
   await streamer.join(7);
+  // Members through nginx until each process holds a few (nginx spreads the requests,
+  // the sign-ins among them, so which one a socket lands on depends on what came before).
   const chatters = [];
-  for (let i = 0; i < 6; ++i) {
-    const c = await client(cluster.url, `chatter${i}`, {}).signIn({ anonymous: true });
-    clients.pop();
-    const chatter = new Chatter(cluster.url, `chatter${i}`);
+  let doomed = [];
+  while (chatters.length < 6 || doomed.length < 2 || chatters.length - doomed.length < 2) {
+    assert.ok(chatters.length < 16, 'nginx spreads the clients over both processes');
+    const chatter = new Chatter(cluster.url, `chatter${chatters.length}`);
     clients.push(chatter);
-    Object.assign(chatter, { peer: c.peer, sid: c.sid, cookie: c.cookie });
-    c.close();
+    Object.assign(chatter, await signIn(cluster.url, { anonymous: true }));
+    // nginx takes turns per request; a sign-in and a connection are two, so one more
+    // request every other member moves the connections onto both.
+    if (chatters.length % 2) await request(cluster.url, 'GET', '/info');
     await chatter.enter(7);
     chatters.push(chatter);
+    // Who is on the process that is about to go.
+    const authorised = await request(one.url, 'GET', '/_sink/socket?event=setAuthSocket');
+    doomed = chatters.filter((c) => authorised.data.some((e) => e.user === c.peer.id));
   }
   const heard = new Set();
   streamer.socket(7).on('getMessageSR', (p) => { if (p && p.data) heard.add(p.data.id); });
 
-  // Who nginx put on the process that is about to go.
-  const authorised = await request(one.url, 'GET', '/_sink/socket?event=setAuthSocket');
-  const doomed = chatters.filter((c) => authorised.data.some((e) => e.user === c.peer.id));
-  assert.ok(doomed.length > 0 && doomed.length < chatters.length, 'nginx spread the clients over both');
-
   const ticker = setInterval(() => { for (const c of chatters) c.say(); }, 20);
   try {
     await new Promise((resolve) => setTimeout(resolve, 300));
+    // Redis goes away, then the process: what it took from its members meanwhile could
+    // not reach the room, so none of it may have been echoed. Then Redis is back.
+    const received = async () => (await request(one.url, 'GET', '/_sink/socket?event=setMessageES')).data.length;
+    const taken = await received();
+    await cluster.redis.kill();
+    while ((await received()) < taken + doomed.length) await settle(20);
+    await settle(100);
     await one.child.kill();
+    redisAgain = await startRedis({ dir: cluster.dir, port: Number(new URL(cluster.redisUrl).port) });
     // Everybody that was on the killed process is back, and says a few more things.
     const until = Date.now() + 10000;
     while (!doomed.every((c) => c.reconnected > 0 && c.ready) && Date.now() < until) await settle(50);
