@@ -8,9 +8,11 @@ const { createClient } = require('redis');
 // this process to the others and makes its counter entries unique.
 async function connectShared(url, log) {
   if (!url) return null;
-  const client = createClient({ url });
-  const pub = client.duplicate();
-  const sub = client.duplicate();
+  // Commands fail at once while Redis is away (a request answers 500 instead of hanging);
+  // what goes to the other processes waits for the connection to come back, in order.
+  const client = createClient({ url, disableOfflineQueue: true });
+  const pub = createClient({ url });
+  const sub = createClient({ url });
   // A dropped connection is reconnected by the client (again and again while Redis is
   // away): one line says why it dropped, one that it is back.
   for (const [name, c] of [['commands', client], ['publish', pub], ['subscribe', sub]]) {
