@@ -16,6 +16,7 @@ class Directory {
   constructor({ node, bus = null, beatMs = 1000, lostMs = 5000, log, onLost = () => {}, onJoin = () => {}, localView = () => null }) {
     Object.assign(this, { node, bus, beatMs, lostMs, log, onLost, onJoin, localView });
     this.count = new Map(); // ns -> user -> processes with the user on ns
+    this.byUser = new Map(); // user -> ns -> processes with the user on ns
     this.nodes = new Map(); // process -> { seen, entries: ns -> Set(user) }
     this.views = new Map(); // user -> public view, as the process holding it sent it
     this.nodes.set(node, { seen: Infinity, entries: new Map() });
@@ -77,14 +78,20 @@ class Directory {
 
   // The namespaces `user` is on, in any process.
   namespacesOf(user) {
-    const out = new Set();
-    for (const { entries } of this.nodes.values()) {
-      for (const [ns, users] of entries) if (users.has(user)) out.add(ns);
-    }
-    return [...out];
+    const spaces = this.byUser.get(user);
+    return spaces ? [...spaces.keys()] : [];
   }
 
-  online(user) { return this.namespacesOf(user).length > 0; }
+  online(user) { return this.byUser.has(user); }
+
+  // Whether another process holds a member of `ns` (a room-wide event must go there too).
+  membersElsewhere(ns) {
+    for (const [node, { entries }] of this.nodes) if (node !== this.node && entries.has(ns)) return true;
+    return false;
+  }
+
+  // Whether another process holds a member of a namespace that `user` is on.
+  roomElsewhere(user) { return this.namespacesOf(user).some((ns) => this.membersElsewhere(ns)); }
 
   viewOf(user) { return this.views.get(user) || null; }
 
@@ -104,6 +111,8 @@ class Directory {
     const users = this.count.get(ns);
     const n = (users.get(user) || 0) + 1;
     users.set(user, n);
+    if (!this.byUser.has(user)) this.byUser.set(user, new Map());
+    this.byUser.get(user).set(ns, n);
     return n === 1;
   }
 
@@ -113,13 +122,17 @@ class Directory {
     if (!set || !set.delete(user)) return false;
     if (set.size === 0) entry.entries.delete(ns);
     const users = this.count.get(ns);
+    const spaces = this.byUser.get(user);
     const n = users.get(user) - 1;
     if (n > 0) {
       users.set(user, n);
+      spaces.set(ns, n);
       return false;
     }
     users.delete(user);
     if (users.size === 0) this.count.delete(ns);
+    spaces.delete(ns);
+    if (spaces.size === 0) this.byUser.delete(user);
     if (node !== this.node && !this.online(user)) this.views.delete(user);
     return true;
   }

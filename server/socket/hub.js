@@ -1,4 +1,5 @@
 'use strict';
+const crypto = require('crypto');
 const { Registry } = require('./registry');
 const { Holds } = require('./holds');
 const { Directory } = require('./directory');
@@ -22,6 +23,10 @@ function after(value, fn, log) {
   if (!value || typeof value.then !== 'function') return fn(value);
   value.then(fn).catch((err) => log(`socket: shared state failed: ${err.message}`));
 }
+
+// Sockets are found by their session through this digest, so a sign-out can be passed to
+// the other processes without the session id itself.
+function sessionKey(sid) { return crypto.createHash('sha256').update(String(sid)).digest('base64url'); }
 
 function serverOnly(event) {
   const direction = DIRECTION.exec(event);
@@ -152,9 +157,10 @@ class Hub {
     this.deauthorise(socket);
     const owner = socket.data.owner;
     socket.data.user = user;
-    socket.data.sid = sid;
-    if (!this.bySid.has(sid)) this.bySid.set(sid, new Set());
-    this.bySid.get(sid).add(socket);
+    const key = sessionKey(sid);
+    socket.data.sid = key;
+    if (!this.bySid.has(key)) this.bySid.set(key, new Set());
+    this.bySid.get(key).add(socket);
     this.cancelOffline(user);
     if (!this.registry.online(user)) {
       const row = this.peers.byId(user);
@@ -218,7 +224,7 @@ class Hub {
     if (msg.t === 'to') this.toLocalUser(msg.ns, msg.user, msg.event, msg.args);
     else if (msg.t === 'members') this.fanout.push(this.registry.socketsOn(msg.ns, msg.except), () => eventPacket(`/${msg.ns}`, msg.json));
     else if (msg.t === 'room') this.toLocalOwn(this.roomOf(msg.author).filter((u) => u !== msg.author), msg.json);
-    else if (msg.t === 'end-session') this.endLocalSession(msg.sid);
+    else if (msg.t === 'end-session') this.endLocalSession(msg.key);
     // Another process's grace ran out just as the user came back here: online again.
     else if (msg.t === 'went-offline' && this.registry.has(msg.user, msg.user)) this.cameOnline(msg.user);
   }
@@ -397,7 +403,7 @@ class Hub {
   toOwnAll(users, message) {
     const json = JSON.stringify(['getMessageSR', { data: message }]);
     this.toLocalOwn(users, json);
-    if (this.bus) this.bus.send({ t: 'room', author: message.author_id, json });
+    if (this.bus && this.directory.roomElsewhere(message.author_id)) this.bus.send({ t: 'room', author: message.author_id, json });
   }
 
   toLocalOwn(users, json) {
@@ -436,7 +442,7 @@ class Hub {
   toMembers(nsId, event, payload, exceptUser) {
     const json = JSON.stringify([event, payload]);
     this.fanout.push(this.registry.socketsOn(nsId, exceptUser), () => eventPacket(`/${nsId}`, json));
-    if (this.bus) this.bus.send({ t: 'members', ns: nsId, json, except: exceptUser });
+    if (this.bus && this.directory.membersElsewhere(nsId)) this.bus.send({ t: 'members', ns: nsId, json, except: exceptUser });
   }
 
   // The same to the members this process holds only.
@@ -497,12 +503,13 @@ class Hub {
 
   // Signing out takes the rights of every socket that was authorised with the session.
   endSession(sid) {
-    this.endLocalSession(sid);
-    if (this.bus) this.bus.send({ t: 'end-session', sid });
+    const key = sessionKey(sid);
+    this.endLocalSession(key);
+    if (this.bus) this.bus.send({ t: 'end-session', key });
   }
 
-  endLocalSession(sid) {
-    for (const socket of [...(this.bySid.get(sid) || [])]) this.deauthorise(socket);
+  endLocalSession(key) {
+    for (const socket of [...(this.bySid.get(key) || [])]) this.deauthorise(socket);
   }
 
   close() {

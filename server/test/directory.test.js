@@ -36,6 +36,13 @@ test('every process knows who is where, a late one learns it, one that stops tak
   assert.equal(a.elsewhere(7, 42), true);
   assert.equal(b.elsewhere(7, 42), false);
   assert.deepEqual(a.viewOf(42), { id: 42 });
+  // Room-wide events cross only to where somebody of the room is.
+  a.join(41, 41, { id: 41 });
+  assert.equal(b.membersElsewhere(41), true);
+  assert.equal(a.membersElsewhere(41), false);
+  assert.equal(a.roomElsewhere(41), true, '41 is on /7 too, which b holds members of');
+  assert.deepEqual(b.namespacesOf(41).sort(), [41, 7]);
+  a.leave(41, 41);
 
   // 41 leaves a's /7 but is still there on b.
   assert.equal(a.leave(7, 41), false);
