@@ -81,10 +81,11 @@ test('presence, public and private messages, a dial and held events cross betwee
   await guest.join(7);
   assert.deepEqual((await guest.waitFor('getDialerRSE', 7)).payload, call);
 
-  // Leaving: the room hears it at once, the user's status after the grace period.
+  // Leaving: the room hears it at once. Signing out on the other process takes the rights
+  // of the sockets left here, and the user's status goes after the grace period.
   viewer.leave(7);
   await streamer.waitFor('getRemovePeerSA', 7, (p) => p.data.id === 41);
-  viewer.close();
+  assert.equal((await request(one.url, 'DELETE', '/auth', { cookie: viewer.cookie })).status, 200);
   await streamer.waitFor('getStatusESR', 41, (p) => p.data.status === 'offline', 3000);
   assert.equal(streamer.received('getDialerRSE').length, 1, 'each event once');
 });
