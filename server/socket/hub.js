@@ -18,10 +18,11 @@ const SERVER_DIRECTIONS = new Set(['SR', 'SA']);
 const SERVER_ONLY = new Set(['setStatusESR']);
 
 // Calls `fn` with what `value` gives: at once for a plain value (a store in this process's
-// memory answers so, and keeps today's order), once a promise settles otherwise.
+// memory answers so, and keeps today's order), once a promise settles otherwise (then
+// the answer is a promise of fn's, which a failure, logged, settles too).
 function after(value, fn, log) {
   if (!value || typeof value.then !== 'function') return fn(value);
-  value.then(fn).catch((err) => log(`socket: shared state failed: ${err.message}`));
+  return value.then(fn).catch((err) => log(`socket: shared state failed: ${err.message}`));
 }
 
 // Sockets are found by their session through this digest, so a sign-out can be passed to
@@ -94,8 +95,9 @@ class Hub {
       const ack = args.find((a) => typeof a === 'function');
       try {
         const result = this.onEvent(socket, event, args.filter((a) => typeof a !== 'function'));
-        // A client that asks is told whether its session was accepted.
-        if (event === 'setAuthSocket' && ack) ack({ ok: result === true });
+        // A client that asks is told whether its session was accepted (once the events
+        // held for it have gone out).
+        if (event === 'setAuthSocket' && ack) after(result, (ok) => ack({ ok: ok === true }), this.log);
       } catch (err) {
         this.log(`socket: event handling failed: ${err.message}`);
       }
@@ -173,7 +175,7 @@ class Hub {
     if (first) this.announceJoin(owner, user);
 
     // Events that waited for this user to join the sender's namespace.
-    after(this.holds.take(user, owner), (items) => {
+    const held = after(this.holds.take(user, owner), (items) => {
       for (const item of items) {
         if (!socket.connected || socket.data.user !== user) return;
         socket.emit(item.event, ...item.args);
@@ -185,7 +187,7 @@ class Hub {
         for (const from of senders) this.announce(from, user, true);
       }, this.log);
     }
-    return true;
+    return held && typeof held.then === 'function' ? held.then(() => true) : true;
   }
 
   deauthorise(socket) {

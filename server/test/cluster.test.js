@@ -78,8 +78,9 @@ test('presence, public and private messages, a dial and held events cross betwee
   await settle(100);
   await guest.join(42);
   await guest.waitFor('getAddPeerSA', 42, (p) => p.data.id === 7);
+  // The answer to its authorisation comes once the held events have gone out.
   await guest.join(7);
-  assert.deepEqual((await guest.waitFor('getDialerRSE', 7)).payload, call);
+  assert.deepEqual(guest.received('getDialerRSE', 7).map((e) => e.payload), [call]);
 
   // Leaving: the room hears it at once. Signing out on the other process takes the rights
   // of the sockets left here, and the user's status goes after the grace period.
