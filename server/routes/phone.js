@@ -40,15 +40,23 @@ module.exports = function phoneRoutes({ tokens, log, config, sourceOf, now, coun
       return fail(res, 400, 'phone must be "+" and 4 to 15 digits');
     }
     const source = sourceOf(req);
-    if ((await codes.source.count(source)) >= config.phoneCodesPerSource) return tooMany(res, codes.source, source, 'code refused: too many requests from this source');
-    if ((await codes.number.count(phone)) >= config.phoneCodesPerNumber) return tooMany(res, codes.number, phone, 'code refused: too many requests for this number');
+    // Each limit is taken before the work and given back when the request is refused
+    // after all: a check and its record are one step, also for parallel requests on
+    // several processes.
+    if (!(await codes.source.take(source, config.phoneCodesPerSource))) return tooMany(res, codes.source, source, 'code refused: too many requests from this source');
+    if (!(await codes.number.take(phone, config.phoneCodesPerNumber))) {
+      await codes.source.give(source);
+      return tooMany(res, codes.number, phone, 'code refused: too many requests for this number');
+    }
     // A number has one code at a time: asking again replaces it, so the waiting codes are
     // bounded by the numbers asked for, which each source may ask only so often.
     const code = String(crypto.randomInt(0, 1000000)).padStart(6, '0');
     const id = await pending.replace(phone, code);
-    if (id === null) return fail(res, 429, 'too many codes waiting');
-    await codes.source.add(source);
-    await codes.number.add(phone);
+    if (id === null) {
+      await codes.source.give(source);
+      await codes.number.give(phone);
+      return fail(res, 429, 'too many codes waiting');
+    }
     log(`phone: code ${code} sent to ${phone}`);
     res.status(201).json({ verification_id: id });
   }));
@@ -58,25 +66,34 @@ module.exports = function phoneRoutes({ tokens, log, config, sourceOf, now, coun
     const source = sourceOf(req);
     const account = NETWORK_ACCOUNTS.phone;
     // The source first, before the id is even looked up, so trying ids is guessing too.
-    if ((await failures.source.count(source)) >= config.phoneFailuresPerSource) return tooMany(res, failures.source, source, 'verification refused: too many wrong tries from this source');
-    const entry = await pending.get(b.verification_id);
-    if (!entry) {
-      await failures.source.add(source);
+    // A try counts as wrong from its start (so parallel ones cannot slip past the bound)
+    // and is given back when it was refused or right.
+    if (!(await failures.source.take(source, config.phoneFailuresPerSource))) return tooMany(res, failures.source, source, 'verification refused: too many wrong tries from this source');
+    const known = await pending.get(b.verification_id);
+    if (!known) {
       log('phone: verification refused: unknown or expired verification id');
       return fail(res, 401, 'unknown or expired verification');
     }
-    if ((await failures.number.count(entry.phone)) >= config.phoneFailuresPerNumber) return tooMany(res, failures.number, entry.phone, 'verification refused: too many wrong tries for this number');
-    if ((await failures.account.count(account)) >= config.phoneFailuresPerAccount) return tooMany(res, failures.account, account, 'verification refused: too many wrong tries for this account');
-    const given = Buffer.from(String(b.verification_code === undefined ? '' : b.verification_code).trim());
-    const expected = Buffer.from(entry.code);
-    if (given.length !== expected.length || !crypto.timingSafeEqual(given, expected)) {
-      await pending.wrong(b.verification_id);
-      await failures.source.add(source);
-      await failures.number.add(entry.phone);
-      await failures.account.add(account);
-      log('phone: verification refused: wrong code');
-      return fail(res, 401, 'wrong verification code');
+    if (!(await failures.number.take(known.phone, config.phoneFailuresPerNumber))) {
+      await failures.source.give(source);
+      return tooMany(res, failures.number, known.phone, 'verification refused: too many wrong tries for this number');
     }
+    if (!(await failures.account.take(account, config.phoneFailuresPerAccount))) {
+      await failures.source.give(source);
+      await failures.number.give(known.phone);
+      return tooMany(res, failures.account, account, 'verification refused: too many wrong tries for this account');
+    }
+    // Counted against the code itself too; its last allowed try takes it away.
+    const entry = await pending.attempt(b.verification_id);
+    const given = Buffer.from(String(b.verification_code === undefined ? '' : b.verification_code).trim());
+    const expected = Buffer.from(entry ? entry.code : '');
+    if (!entry || given.length !== expected.length || !crypto.timingSafeEqual(given, expected)) {
+      log(entry ? 'phone: verification refused: wrong code' : 'phone: verification refused: unknown or expired verification id');
+      return fail(res, 401, entry ? 'wrong verification code' : 'unknown or expired verification');
+    }
+    await failures.source.give(source);
+    await failures.number.give(entry.phone);
+    await failures.account.give(account);
     await pending.drop(b.verification_id);
     log('phone: verified');
     res.json({ token: await tokens.issue({ network: 'phone', username: account }) });

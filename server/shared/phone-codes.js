@@ -3,7 +3,8 @@ const crypto = require('crypto');
 
 // The phone codes waiting to be verified: a number has one at a time (asking again
 // replaces it), each expires after `ttlMs` and goes after `maxAttempts` wrong tries, and
-// at most `max` wait in all. Entries are { phone, code, expires, attempts }. Kept in
+// at most `max` wait in all. Entries are { phone, code, expires, attempts }; a try counts
+// before its code is compared (`attempt`), so parallel tries cannot pass the bound. Kept in
 // memory, or in Redis (below) when several processes answer one deployment: the code
 // asked of one must verify on another.
 class MemoryPhoneCodes {
@@ -29,9 +30,12 @@ class MemoryPhoneCodes {
     return entry && entry.expires >= this.now() ? entry : null;
   }
 
-  async wrong(id) {
-    const entry = this.pending.get(id);
-    if (entry && ++entry.attempts >= this.maxAttempts) this.drop(id);
+  // The entry to compare a try with, counted; the last allowed try takes it away.
+  async attempt(id) {
+    const entry = await this.get(id);
+    if (!entry) return null;
+    if (++entry.attempts >= this.maxAttempts) this.drop(id);
+    return entry;
   }
 
   async drop(id) {
@@ -62,17 +66,19 @@ redis.call('SET', KEYS[1], ARGV[2], 'PX', ARGV[4])
 redis.call('ZADD', KEYS[2], tonumber(ARGV[1]) + tonumber(ARGV[4]), ARGV[2])
 return 1`;
 
-// KEYS: the entry's key. ARGV: max attempts. Counts a wrong try; the last one deletes it.
-const WRONG = `local text = redis.call('GET', KEYS[1])
-if not text then return 0 end
+// KEYS: the entry's key. ARGV: max attempts. Counts a try and answers the entry; the
+// last one deletes it.
+const ATTEMPT = `local text = redis.call('GET', KEYS[1])
+if not text then return nil end
 local entry = cjson.decode(text)
 entry.attempts = entry.attempts + 1
+text = cjson.encode(entry)
 if entry.attempts >= tonumber(ARGV[1]) then
   redis.call('DEL', KEYS[1])
 else
-  redis.call('SET', KEYS[1], cjson.encode(entry), 'KEEPTTL')
+  redis.call('SET', KEYS[1], text, 'KEEPTTL')
 end
-return entry.attempts`;
+return text`;
 
 class RedisPhoneCodes {
   constructor({ shared, ttlMs, max, maxAttempts, now = Date.now }) {
@@ -91,17 +97,23 @@ class RedisPhoneCodes {
   }
 
   async get(id) {
-    if (typeof id !== 'string' || !/^[0-9a-f]{32}$/.test(id)) return null;
+    if (!this.valid(id)) return null;
     const text = await this.client.get(`phone:code:${id}`);
     const entry = text ? JSON.parse(text) : null;
     return entry && entry.expires >= this.now() ? entry : null;
   }
 
-  async wrong(id) {
-    await this.client.eval(WRONG, { keys: [`phone:code:${id}`], arguments: [String(this.maxAttempts)] });
+  async attempt(id) {
+    if (!this.valid(id)) return null;
+    const text = await this.client.eval(ATTEMPT, { keys: [`phone:code:${id}`], arguments: [String(this.maxAttempts)] });
+    const entry = text ? JSON.parse(text) : null;
+    return entry && entry.expires >= this.now() ? entry : null;
   }
 
+  valid(id) { return typeof id === 'string' && /^[0-9a-f]{32}$/.test(id); }
+
   async drop(id) {
+    if (!this.valid(id)) return;
     const text = await this.client.getDel(`phone:code:${id}`);
     if (!text) return;
     const { phone } = JSON.parse(text);

@@ -111,6 +111,15 @@ test('a limit taken on one process counts on the other, a phone code and a token
   const other = await requestFrom('127.0.0.7', cluster.url, 'POST', '/auth', { json: { username: 'nobody', password: 'wrong' } });
   assert.equal(other.status, 401, 'another source still has its tries');
 
+  // Parallel requests on both processes take no more than the limit between them: codes
+  // asked from one source, and guesses at one account from many sources.
+  const asks = await Promise.all(Array.from({ length: 30 }, (_, i) => requestFrom('127.0.0.8', i % 2 ? two.url : one.url,
+    'POST', '/auth/phone/code', { json: { phone: `+1555000${String(i).padStart(4, '0')}` } })));
+  assert.equal(asks.filter((a) => a.status === 201).length, 10, 'PHONE_CODES_PER_SOURCE codes in all');
+  const guesses = await Promise.all(Array.from({ length: 40 }, (_, i) => requestFrom(`127.0.2.${i + 1}`, i % 2 ? two.url : one.url,
+    'POST', '/auth', { json: { username: 'guest', password: `guess-${i}` } })));
+  assert.equal(guesses.filter((g) => g.status === 401).length, 5 + 10, 'the free failures and one window of the account rate');
+
   // A code asked of one process verifies on the other, and its token signs in on the first.
   const asked = await request(one.url, 'POST', '/auth/phone/code', { json: { phone: '+15551234567' } });
   assert.equal(asked.status, 201);

@@ -104,10 +104,8 @@ test('phone codes in Redis replace, expire and end after the wrong tries as the 
     out.push(await codes.get(first), (await codes.get(second)).code);
     const other = await codes.replace(`${base}2`, '333333');
     out.push(await codes.replace(`${base}3`, '444444'), 'full');
-    await codes.wrong(other);
-    out.push((await codes.get(other)).attempts);
-    await codes.wrong(other);
-    out.push(await codes.get(other));
+    out.push((await codes.attempt(other)).attempts);
+    out.push((await codes.attempt(other)).attempts, await codes.get(other), await codes.attempt(other));
     await codes.drop(second);
     out.push(await codes.get(second));
   }
@@ -117,5 +115,5 @@ test('phone codes in Redis replace, expire and end after the wrong tries as the 
     answers[kind].push(typeof id, await codes.get('0'.repeat(32)));
   }
   assert.deepEqual(answers.redis, answers.memory);
-  assert.deepEqual(answers.memory.slice(0, 7), [null, '222222', null, 'full', 1, null, null]);
+  assert.deepEqual(answers.memory.slice(0, 9), [null, '222222', null, 'full', 1, 2, null, null, null]);
 });

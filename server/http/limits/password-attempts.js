@@ -31,20 +31,23 @@ class PasswordAttempts {
     if (!(await this.sourceFailures.take(source, perSource))) {
       return { refused: 'source', retryAfterMs: await this.sourceFailures.retryAfterMs(source) };
     }
+    // Recorded first and then checked, so parallel tries (on several processes, too) see
+    // each other: the account is slowed down from its `freeFailures + 1`th try.
     let pair = null;
-    if ((await this.accountFailures.count(account)) >= freeFailures) {
+    if ((await this.accountFailures.add(account)) > freeFailures) {
       pair = `${account}\n${source}`;
       if (!(await this.shareTries.take(pair, sourceShare))) {
+        await this.accountFailures.give(account);
         await this.sourceFailures.give(source);
         return { refused: 'account', retryAfterMs: await this.shareTries.retryAfterMs(pair) };
       }
       if (!(await this.accountTries.take(account, accountRate))) {
         await this.shareTries.give(pair);
+        await this.accountFailures.give(account);
         await this.sourceFailures.give(source);
         return { refused: 'account', retryAfterMs: await this.accountTries.retryAfterMs(account) };
       }
     }
-    await this.accountFailures.add(account);
     return { account, source, pair };
   }
 
