@@ -18,9 +18,15 @@ const { sourceResolver } = require('./http/limits/source-address');
 const { watchBackPressure } = require('./socket/back-pressure');
 const { Guests } = require('./db/guests');
 const { MediaCheck } = require('./http/media-check');
+const { createAdapter } = require('@socket.io/redis-adapter');
+const { ClusterBus } = require('./shared/bus');
+const { RedisWebTokens } = require('./shared/tokens');
+const { counterFactory } = require('./shared/limits');
 
-// Builds the whole server over one data folder; nothing listens until listen().
-function createServer(config, log = (line) => console.log(line)) {
+// Builds the whole server over one data folder; nothing listens until listen(), after
+// ready(). `shared`: the Redis connections (shared/connect.js) when several processes
+// serve one deployment, null for one process alone.
+function createServer(config, log = (line) => console.log(line), shared = null) {
   fs.mkdirSync(config.dataDir, { recursive: true });
   const mediaDir = ensureMedia(config.mediaCache, sampleIds());
   const { db, fresh } = openDatabase(config.dataDir);
@@ -34,22 +40,29 @@ function createServer(config, log = (line) => console.log(line)) {
   // One clock for every limit and lifetime; tests hand in one they move by hand.
   const now = config.clock || Date.now;
   const sessions = new Sessions(db, now);
-  const tokens = new WebTokens(config.tokenTtlMs, now);
+  const tokens = shared ? new RedisWebTokens(shared, config.tokenTtlMs, now) : new WebTokens(config.tokenTtlMs, now);
+  const counter = counterFactory(shared, now);
   const sourceOf = sourceResolver(config.trustedProxies);
 
   const app = express();
   app.disable('x-powered-by');
   app.set('etag', false);
   const httpServer = http.createServer(app);
-  const io = new Server(httpServer, { path: '/socket.io/', serveClient: false, maxHttpBufferSize: 1e6 });
+  // Behind a front end that sends each request to any process, a connection must stay on
+  // one: a WebSocket does, long-polling's separate requests would not, so several
+  // processes take WebSocket connections only (as the desktop client makes them).
+  const io = new Server(httpServer, { path: '/socket.io/', serveClient: false, maxHttpBufferSize: 1e6,
+    ...(shared ? { transports: ['websocket'] } : {}) });
+  if (shared) io.adapter(clusterAdapter(shared, io.adapter()));
+  const bus = shared ? new ClusterBus(io, shared.pub) : null;
   watchBackPressure(io.engine, config.relayQueueBytes, log);
-  const hub = new Hub({ io, peers, sessions, messages, config, log });
+  const hub = new Hub({ io, peers, sessions, messages, config, log, shared, bus });
   const recordings = createRecordings(config);
   const mediaCheck = new MediaCheck({ log });
-  const deps = { db, peers, sessions, messages, attachments, tokens, hub, config, log, mediaDir, recordings, sourceOf, now, mediaCheck };
+  const deps = { db, peers, sessions, messages, attachments, tokens, hub, config, log, mediaDir, recordings, sourceOf, now, mediaCheck, counter, shared };
   const guests = new Guests(db);
   const expireGuests = () => {
-    const { expired, removed } = guests.expire(now() - config.guestTtlMs, (id) => hub.registry.online(id));
+    const { expired, removed } = guests.expire(now() - config.guestTtlMs, (id) => hub.online(id));
     if (expired) log(`auth: ${expired} unused guests expired (${removed} removed)`);
   };
   const guestSweep = config.guestSweepMs ? setInterval(expireGuests, config.guestSweepMs) : null;
@@ -80,6 +93,18 @@ function createServer(config, log = (line) => console.log(line)) {
   app.use(notFound);
   app.use(errorHandler(log));
 
+  // Resolves once the other processes can be heard (the adapter's subscriptions are made:
+  // the subscriber connection answers in order, so one more subscription answering means
+  // the earlier ones were made) and they were asked for who is where.
+  async function ready() {
+    if (!shared) return;
+    await shared.sub.subscribe('mirava-ready', () => {});
+    hub.directory.start();
+    // Back from a lost connection to Redis (its subscriptions are made again): what was
+    // said meanwhile is gone, so every process tells its whole state again.
+    shared.sub.on('ready', () => hub.directory.start());
+  }
+
   function close() {
     if (guestSweep) clearInterval(guestSweep);
     mediaCheck.close();
@@ -87,12 +112,21 @@ function createServer(config, log = (line) => console.log(line)) {
     return new Promise((resolve) => {
       io.close(() => {
         db.close();
-        resolve();
+        resolve(shared ? shared.close() : undefined);
       });
     });
   }
 
-  return { app, httpServer, io, db, hub, close, expireGuests, mediaDir };
+  return { app, httpServer, io, db, hub, close, ready, expireGuests, mediaDir };
+}
+
+// The Redis adapter on the main namespace, which carries the processes' bus; the peer
+// namespaces ("/<id>", one per user online) keep socket.io's in-memory one, since the
+// hub sends their events over that bus itself. A Redis adapter each would subscribe one
+// pattern per namespace and process, and Redis matches every pattern on every message.
+function clusterAdapter(shared, InMemory) {
+  const redis = createAdapter(shared.pub, shared.sub, { key: 'mirava-socket.io' });
+  return function adapterFor(nsp) { return nsp.name === '/' ? redis(nsp) : new InMemory(nsp); };
 }
 
 const KNOWN = /^\/(peers|lists|tags|categories|info|search|room\/channel|dialers|settings|publicities)(\/|$)/;

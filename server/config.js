@@ -105,6 +105,13 @@ function loadConfig(overrides = {}) {
     // PHOTO_CHECKS=0 relays photo reactions unchecked: only for tests of a client's own
     // guard against hostile pictures, which this server would otherwise refuse first.
     photoChecks: process.env.PHOTO_CHECKS !== '0',
+    // Several processes behind one address share state through this Redis server
+    // ("redis://127.0.0.1:6379"); unset, everything stays in this process's memory.
+    redisUrl: process.env.REDIS_URL || '',
+    // Each process says it is alive this often; one silent for CLUSTER_LOST_MS is taken
+    // as gone and its users leave their rooms (they come back when they reconnect).
+    clusterBeatMs: int('CLUSTER_BEAT_MS', 1000, 60000) || 1,
+    clusterLostMs: int('CLUSTER_LOST_MS', 5000, 600000),
     // Wrong values are reported by the caller, which refuses to start on them.
     problems: problems.splice(0),
     ...overrides,

@@ -1,6 +1,7 @@
 'use strict';
 const { loadConfig } = require('./config');
 const { createServer } = require('./app');
+const { connectShared } = require('./shared/connect');
 
 const config = loadConfig();
 if (config.problems.length) {
@@ -8,27 +9,40 @@ if (config.problems.length) {
   process.exit(1);
 }
 let server;
-try {
-  server = createServer(config);
-} catch (err) {
-  console.error(`cannot start with DATA_DIR ${config.dataDir}: ${err.message}`);
-  process.exit(1);
+
+async function start() {
+  let shared = null;
+  try {
+    shared = await connectShared(config.redisUrl, (line) => console.log(line));
+  } catch (err) {
+    console.error(`cannot reach REDIS_URL: ${err.message}`);
+    process.exit(1);
+  }
+  try {
+    server = createServer(config, undefined, shared);
+  } catch (err) {
+    console.error(`cannot start with DATA_DIR ${config.dataDir}: ${err.message}`);
+    process.exit(1);
+  }
+  await server.ready();
+
+  server.httpServer.on('error', (err) => {
+    console.error(`cannot listen on ${config.host}:${config.port}: ${err.code || err.message}`);
+    process.exit(1);
+  });
+
+  server.httpServer.listen(config.port, config.host, () => {
+    const { address, port } = server.httpServer.address();
+    const host = address.includes(':') ? `[${address}]` : address;
+    console.log(`listening on http://${host}:${port}`);
+  });
 }
 
-server.httpServer.on('error', (err) => {
-  console.error(`cannot listen on ${config.host}:${config.port}: ${err.code || err.message}`);
-  process.exit(1);
-});
-
-server.httpServer.listen(config.port, config.host, () => {
-  const { address, port } = server.httpServer.address();
-  const host = address.includes(':') ? `[${address}]` : address;
-  console.log(`listening on http://${host}:${port}`);
-});
-
 function stop() {
+  if (!server) process.exit(0);
   server.close().then(() => process.exit(0));
   setTimeout(() => process.exit(0), 2000).unref();
 }
 process.on('SIGINT', stop);
 process.on('SIGTERM', stop);
+start();

@@ -7,7 +7,6 @@ const { NETWORK_ACCOUNTS } = require('../sample/data');
 const { Credentials } = require('../http/credentials');
 const { recordSignIn } = require('./sinks');
 const { PasswordAttempts } = require('../http/limits/password-attempts');
-const { WindowCounter } = require('../http/limits/window-counter');
 
 const NETWORKS = ['apple', 'google', 'facebook', 'phone', 'anonymous'];
 
@@ -15,15 +14,15 @@ function isAnonymous(b) {
   return b.anonymous === true || b.network === 'anonymous' || b.source === 'anonymous';
 }
 
-module.exports = function authRoutes({ peers, sessions, tokens, hub, log, db, config, recordings, sourceOf, now }) {
+module.exports = function authRoutes({ peers, sessions, tokens, hub, log, db, config, recordings, sourceOf, counter }) {
   const router = express.Router();
   const credentials = new Credentials(db);
   const passwords = new PasswordAttempts({
     windowMs: config.passwordWindowMs, accountMemoryMs: config.passwordAccountMemoryMs, perSource: config.passwordSourceFailures,
     freeFailures: config.passwordFreeFailures, accountRate: config.passwordAccountRate,
-    sourceShare: config.passwordAccountSourceShare, now,
+    sourceShare: config.passwordAccountSourceShare, counter,
   });
-  const guestsMade = new WindowCounter({ windowMs: config.guestWindowMs, now });
+  const guestsMade = counter('guests.source', config.guestWindowMs);
 
   // A refusal the caller may retry later: 429 with Retry-After in seconds.
   function later(retryAfterMs, error) {
@@ -31,22 +30,22 @@ module.exports = function authRoutes({ peers, sessions, tokens, hub, log, db, co
   }
 
   // A fresh guest, as many per source and window as the limit allows.
-  function guest(source) {
-    if (!guestsMade.take(source, config.guestsPerSource)) {
+  async function guest(source) {
+    if (!(await guestsMade.take(source, config.guestsPerSource))) {
       log('auth: anonymous sign-in refused: too many guests from this source');
-      return later(guestsMade.retryAfterMs(source), 'too many guest accounts from this address, try again later');
+      return later(await guestsMade.retryAfterMs(source), 'too many guest accounts from this address, try again later');
     }
     return { peer: peers.createGuest() };
   }
 
   async function withPassword(username, password, source) {
-    const ticket = passwords.begin(username, source);
+    const ticket = await passwords.begin(username, source);
     if (ticket.refused) {
       log(`auth: password sign-in refused: too many failed tries ${ticket.refused === 'source' ? 'from this source' : 'for this account'}`);
       return later(ticket.retryAfterMs, 'too many failed sign-ins, try again later');
     }
     const peer = await peers.verify(username, password);
-    passwords.end(ticket, peer !== null);
+    await passwords.end(ticket, peer !== null);
     return { peer };
   }
 
@@ -54,9 +53,9 @@ module.exports = function authRoutes({ peers, sessions, tokens, hub, log, db, co
   // device credential such a token became, a user name with its password, or an explicit
   // anonymous sign-in that makes a fresh guest.
   async function signInPeer(b, source) {
-    const grant = tokens.redeem(b.password);
+    const grant = await tokens.redeem(b.password);
     if (grant) {
-      const made = grant.network === 'anonymous' ? guest(source) : { peer: peers.byUsername(grant.username) };
+      const made = grant.network === 'anonymous' ? await guest(source) : { peer: peers.byUsername(grant.username) };
       return made.peer ? { peer: made.peer, credential: credentials.bind(b.password, made.peer.id) } : made;
     }
     const known = credentials.check(b.password);
@@ -118,12 +117,12 @@ module.exports = function authRoutes({ peers, sessions, tokens, hub, log, db, co
   router.delete('/auth', requireSession, wrap(signOut));
 
   // A non-browser way to the same tokens the web sign-in page hands out.
-  router.post('/auth/web-token', wrap((req, res) => {
+  router.post('/auth/web-token', wrap(async (req, res) => {
     if (!config.webSignIn) return fail(res, 404, 'not found');
     const network = body(req).network;
     if (!NETWORKS.includes(network)) return fail(res, 400, 'unknown network');
     const grant = network === 'anonymous' ? { network } : { network, username: NETWORK_ACCOUNTS[network] };
-    res.json({ token: tokens.issue(grant), network, account: grant.username || 'anonymous' });
+    res.json({ token: await tokens.issue(grant), network, account: grant.username || 'anonymous' });
   }));
 
   return router;

@@ -1,14 +1,13 @@
 'use strict';
 const express = require('express');
 const { body, intId, fail, wrap } = require('../http/util');
-const { WindowCounter } = require('../http/limits/window-counter');
 
 const TYPES = ['like', 'dislike', 'photo', 'list'];
 const BASE64 = /^[A-Za-z0-9+/]*={0,2}$/;
 const PNG = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
 
 // What a room plays and what happens in it: promotional items, reactions and transfers.
-module.exports = function roomRoutes({ db, peers, hub, config, log, now, mediaCheck }) {
+module.exports = function roomRoutes({ db, peers, hub, config, log, counter, mediaCheck }) {
   const router = express.Router();
   const q = {
     playable: db.prepare(`SELECT p.id, p.owner_id FROM publicities p
@@ -31,15 +30,15 @@ module.exports = function roomRoutes({ db, peers, hub, config, log, now, mediaCh
     if (bytes.length < 8 || !bytes.subarray(0, 8).equals(PNG)) return { problem: 'not a PNG' };
     return { bytes };
   }
-  const reactions = new WindowCounter({ windowMs: config.reactionWindowMs, now });
+  const reactions = counter('reactions.user', config.reactionWindowMs);
 
   // Reactions go to a whole room, so only somebody in a room sends them: a user with a
   // live socket on some channel namespace, about a peer of a room it is in or the owner
   // of a promotional item (those play in every room), and only so many per window.
-  function reactionRefusal(user, resId) {
-    if (!hub.registry.online(user)) return { status: 403, error: 'join a channel before reacting' };
+  async function reactionRefusal(user, resId) {
+    if (!hub.online(user)) return { status: 403, error: 'join a channel before reacting' };
     if (!hub.shares(user, resId) && !q.promoted.get(resId)) return { status: 403, error: 'res_id is not in a room you are in' };
-    if (!reactions.take(user, config.reactionsPerWindow)) return { status: 429, error: 'too many reactions, wait a moment' };
+    if (!(await reactions.take(user, config.reactionsPerWindow))) return { status: 429, error: 'too many reactions, wait a moment' };
     return null;
   }
 
@@ -66,10 +65,10 @@ module.exports = function roomRoutes({ db, peers, hub, config, log, now, mediaCh
     };
     const photo = type === 'photo' ? photoBytes(image) : null;
     if (photo && photo.problem) return badPhoto(photo.problem);
-    const refusal = reactionRefusal(req.user.id, resId);
+    const refusal = await reactionRefusal(req.user.id, resId);
     if (refusal) {
       log(`room: ${type} from user ${req.user.id} refused: ${refusal.error}`);
-      if (refusal.status === 429) res.set('Retry-After', String(Math.max(1, Math.ceil(reactions.retryAfterMs(req.user.id) / 1000))));
+      if (refusal.status === 429) res.set('Retry-After', String(Math.max(1, Math.ceil((await reactions.retryAfterMs(req.user.id)) / 1000))));
       return fail(res, refusal.status, refusal.error);
     }
     if (photo && config.photoChecks) {

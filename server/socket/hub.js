@@ -1,6 +1,9 @@
 'use strict';
+const crypto = require('crypto');
 const { Registry } = require('./registry');
 const { Holds } = require('./holds');
+const { Directory } = require('./directory');
+const { RedisHolds } = require('../shared/holds');
 const { SocketSink } = require('./sink');
 const { Fanout, eventPacket } = require('./fanout');
 const { publicView } = require('../db/peers');
@@ -14,6 +17,18 @@ const SERVER_DIRECTIONS = new Set(['SR', 'SA']);
 // Presence goes out as "getStatusESR" when a user's own record changes; no client sends it.
 const SERVER_ONLY = new Set(['setStatusESR']);
 
+// Calls `fn` with what `value` gives: at once for a plain value (a store in this process's
+// memory answers so, and keeps today's order), once a promise settles otherwise (then
+// the answer is a promise of fn's, which a failure, logged, settles too).
+function after(value, fn, log) {
+  if (!value || typeof value.then !== 'function') return fn(value);
+  return value.then(fn).catch((err) => log(`socket: shared state failed: ${err.message}`));
+}
+
+// Sockets are found by their session through this digest, so a sign-out can be passed to
+// the other processes without the session id itself.
+function sessionKey(sid) { return crypto.createHash('sha256').update(String(sid)).digest('base64url'); }
+
 function serverOnly(event) {
   const direction = DIRECTION.exec(event);
   return SERVER_ONLY.has(event) || (direction !== null && SERVER_DIRECTIONS.has(direction[1]));
@@ -22,8 +37,13 @@ function serverOnly(event) {
 // One namespace per peer, "/<id>". A socket is anonymous until "setAuthSocket" names a
 // live session; then an event "setX" that user A sends on "/B" reaches B's sockets on
 // "/A" as "getX". Presence of a channel's room is the set of users authorised on it.
+//
+// Several processes may serve one deployment (`shared` and `bus` given): each holds its
+// own sockets, the Directory tells where every user is, events for a user or a room go
+// to the processes holding them over the bus, and held events live in Redis. Every check
+// on a sender is made by the process that received the event, before anything leaves it.
 class Hub {
-  constructor({ io, peers, sessions, messages, config, log }) {
+  constructor({ io, peers, sessions, messages, config, log, shared = null, bus = null }) {
     this.io = io;
     this.peers = peers;
     this.sessions = sessions;
@@ -31,8 +51,17 @@ class Hub {
     this.config = config;
     this.log = log;
     this.registry = new Registry();
-    this.holds = new Holds({ ms: config.holdMs, max: config.holdMax, pairBytes: config.holdPairBytes,
-      totalBytes: config.holdBytes, log, now: config.clock });
+    const holdOptions = { ms: config.holdMs, max: config.holdMax, pairBytes: config.holdPairBytes,
+      totalBytes: config.holdBytes, log, now: config.clock };
+    this.holds = shared ? new RedisHolds({ shared, ...holdOptions }) : new Holds(holdOptions);
+    this.bus = bus;
+    this.directory = new Directory({
+      node: shared ? shared.node : 'local', bus, beatMs: config.clusterBeatMs, lostMs: config.clusterLostMs, log,
+      localView: (user) => this.views.get(user) || null,
+      onJoin: (ns, user) => this.cancelOffline(user),
+      onLost: (ns, user, processLost) => this.lostElsewhere(ns, user, processLost),
+    });
+    if (bus) bus.on((msg) => this.fromProcess(msg));
     // The presence grace timers; tests hand in timers they fire themselves.
     this.timers = config.timers || { setTimeout, clearTimeout };
     // Nothing is kept when the read-back is off.
@@ -43,7 +72,11 @@ class Hub {
     // kept current by its own changes, so announcing a member costs no store lookup.
     this.views = new Map();
     this.fanout = new Fanout({ slice: config.fanoutSlice });
-    peers.onChange = (row) => { if (this.views.has(row.id)) this.views.set(row.id, publicView(row)); };
+    peers.onChange = (row) => {
+      if (!this.views.has(row.id)) return;
+      this.views.set(row.id, publicView(row));
+      this.directory.viewChanged(row.id, this.views.get(row.id));
+    };
 
     const nsps = io.of(/^\/[1-9]\d{0,14}$/);
     nsps.use((socket, next) => {
@@ -62,8 +95,9 @@ class Hub {
       const ack = args.find((a) => typeof a === 'function');
       try {
         const result = this.onEvent(socket, event, args.filter((a) => typeof a !== 'function'));
-        // A client that asks is told whether its session was accepted.
-        if (event === 'setAuthSocket' && ack) ack({ ok: result === true });
+        // A client that asks is told whether its session was accepted (once the events
+        // held for it have gone out).
+        if (event === 'setAuthSocket' && ack) after(result, (ok) => ack({ ok: ok === true }), this.log);
       } catch (err) {
         this.log(`socket: event handling failed: ${err.message}`);
       }
@@ -125,28 +159,35 @@ class Hub {
     this.deauthorise(socket);
     const owner = socket.data.owner;
     socket.data.user = user;
-    socket.data.sid = sid;
-    if (!this.bySid.has(sid)) this.bySid.set(sid, new Set());
-    this.bySid.get(sid).add(socket);
+    const key = sessionKey(sid);
+    socket.data.sid = key;
+    if (!this.bySid.has(key)) this.bySid.set(key, new Set());
+    this.bySid.get(key).add(socket);
     this.cancelOffline(user);
     if (!this.registry.online(user)) {
       const row = this.peers.byId(user);
       if (row) this.views.set(user, publicView(row));
     }
     const first = this.registry.add(owner, user, socket);
+    if (first) this.directory.join(owner, user, this.views.get(user));
     if (owner === user) this.cameOnline(user);
     // An owner coming back to its own channel learns who is waiting in it, too.
     if (first) this.announceJoin(owner, user);
 
     // Events that waited for this user to join the sender's namespace.
-    for (const item of this.holds.take(user, owner)) {
-      socket.emit(item.event, ...item.args);
-      if (item.onDeliver) item.onDeliver();
-    }
+    const held = after(this.holds.take(user, owner), (items) => {
+      for (const item of items) {
+        if (!socket.connected || socket.data.user !== user) return;
+        socket.emit(item.event, ...item.args);
+        if (item.delivers) this.delivered(item.delivers);
+      }
+    }, this.log);
     if (owner === user) {
-      for (const from of this.holds.sendersFor(user)) this.announce(from, user, true);
+      after(this.holds.sendersFor(user), (senders) => {
+        for (const from of senders) this.announce(from, user, true);
+      }, this.log);
     }
-    return true;
+    return held && typeof held.then === 'function' ? held.then(() => true) : true;
   }
 
   deauthorise(socket) {
@@ -161,13 +202,33 @@ class Hub {
     socket.data.user = null;
     socket.data.sid = null;
     const last = this.registry.remove(owner, user, socket);
-    if (last && owner !== user) {
+    // Gone from the room when no process holds a socket of the user on it any more.
+    if (last && this.directory.leave(owner, user) && owner !== user) {
       this.toMembers(owner, 'getRemovePeerSA', { data: { id: user } }, user);
     }
-    if (!this.registry.online(user)) {
-      this.views.delete(user);
-      this.scheduleOffline(user);
-    }
+    if (!this.registry.online(user)) this.views.delete(user);
+    if (!this.directory.online(user)) this.scheduleOffline(user);
+  }
+
+  // `user` is on `ns` in no process any more. A leave was announced by the process it
+  // left; for the users of a lost process, each process tells its own members, and one of
+  // them starts the offline grace.
+  lostElsewhere(ns, user, processLost) {
+    if (!processLost) return;
+    if (ns !== user) this.toLocalMembers(ns, 'getRemovePeerSA', { data: { id: user } }, user);
+    if (!this.directory.online(user) && this.directory.leads()) this.scheduleOffline(user);
+  }
+
+  // What another process sends for sockets that this one holds: the sender was checked
+  // there, so these only go out.
+  fromProcess(msg) {
+    if (!msg || typeof msg !== 'object' || this.closed) return;
+    if (msg.t === 'to') this.toLocalUser(msg.ns, msg.user, msg.event, msg.args);
+    else if (msg.t === 'members') this.fanout.push(this.registry.socketsOn(msg.ns, msg.except), () => eventPacket(`/${msg.ns}`, msg.json));
+    else if (msg.t === 'room') this.toLocalOwn(this.roomOf(msg.author).filter((u) => u !== msg.author), msg.json);
+    else if (msg.t === 'end-session') this.endLocalSession(msg.key);
+    // Another process's grace ran out just as the user came back here: online again.
+    else if (msg.t === 'went-offline' && this.registry.has(msg.user, msg.user)) this.cameOnline(msg.user);
   }
 
   // Members learn the newcomer (one broadcast) and the newcomer learns the members, each
@@ -179,7 +240,7 @@ class Hub {
     const newcomer = this.views.get(user);
     if (!newcomer) return;
     this.toMembers(channel, 'getAddPeerSA', { data: newcomer }, user);
-    const pending = this.registry.members(channel);
+    const pending = this.directory.members(channel);
     let next = 0;
     const slice = () => {
       if (this.closed) return;
@@ -188,7 +249,7 @@ class Hub {
       const end = Math.min(pending.length, next + this.config.introSlice);
       for (; next < end; next += 1) {
         const m = pending[next];
-        const view = m !== user && this.registry.has(channel, m) ? this.views.get(m) : null;
+        const view = m !== user && this.directory.has(channel, m) ? this.views.get(m) || this.directory.viewOf(m) : null;
         if (!view) continue;
         for (const s of mine) s.emit('getAddPeerSA', { data: view });
       }
@@ -199,7 +260,7 @@ class Hub {
 
   // The view of a peer to announce: from memory when it is online.
   viewOf(id) {
-    const cached = this.views.get(id);
+    const cached = this.views.get(id) || this.directory.viewOf(id);
     if (cached) return cached;
     const row = this.peers.byId(id);
     return row ? publicView(row) : null;
@@ -208,10 +269,13 @@ class Hub {
   // Tells user `to` (on its own namespace) about `from`, so its client loads `from` and
   // joins "/<from>".
   announce(from, to, force = false) {
-    if (!force && !this.holds.shouldAnnounce(to, from)) return;
+    if (force) return this.announceNow(from, to);
+    after(this.holds.shouldAnnounce(to, from), (due) => { if (due) this.announceNow(from, to); }, this.log);
+  }
+
+  announceNow(from, to) {
     const view = this.viewOf(from);
-    if (!view) return;
-    for (const s of this.registry.sockets(to, to)) s.emit('getAddPeerSA', { data: view });
+    if (view) this.toUser(to, to, 'getAddPeerSA', [{ data: view }]);
   }
 
   // Whether the clients can take the event: heavier ones are refused here, with a line,
@@ -232,12 +296,18 @@ class Hub {
 
   route(from, to, event, args) {
     if (!this.relayable(event, args)) return;
-    const targets = this.registry.sockets(from, to);
-    if (targets.length) {
-      for (const s of targets) s.emit(event, ...args);
-      return;
-    }
-    if (this.holds.push(to, from, { event, args })) this.announce(from, to);
+    if (this.directory.has(from, to)) return this.toUser(from, to, event, args);
+    after(this.holds.push(to, from, { event, args }), (held) => { if (held) this.announce(from, to); }, this.log);
+  }
+
+  // `event` to `user`'s sockets on "/<ns>", in this process and in any other holding one.
+  toUser(ns, user, event, args) {
+    this.toLocalUser(ns, user, event, args);
+    if (this.bus && this.directory.elsewhere(ns, user)) this.bus.send({ t: 'to', ns, user, event, args });
+  }
+
+  toLocalUser(ns, user, event, args) {
+    for (const s of this.registry.sockets(ns, user)) s.emit(event, ...args);
   }
 
   // Stores a chat message of `author` for peer `resId` and delivers it: a private one to
@@ -256,26 +326,42 @@ class Hub {
     if (!message.is_internal) {
       const others = this.roomOf(author).filter((u) => u !== author);
       if (others.length && this.messages.setStatus(message.id, STATUS.RECEIVED)) message = this.messages.byId(message.id);
-      // The author's echo first: it waits for nobody else's copy.
-      this.toOwn(author, message);
-      this.toOwnAll(others, message);
+      if (this.bus) {
+        // Alongside other processes the others' copies leave first: an author that has
+        // its echo knows the message reached every process (one that dies after it
+        // still loses nothing that was echoed).
+        this.toOwnAll(others, message);
+        this.afterSent(() => this.toOwn(author, message));
+      } else {
+        // The author's echo first: it waits for nobody else's copy.
+        this.toOwn(author, message);
+        this.toOwnAll(others, message);
+      }
       return { message };
     }
     if (author === resId) {
       this.toPair(author, author, message);
       return { message };
     }
-    const targets = this.registry.sockets(author, resId);
-    if (targets.length) {
+    if (this.directory.has(author, resId)) {
       if (this.messages.setStatus(message.id, STATUS.RECEIVED)) message = this.messages.byId(message.id);
       this.toPair(author, resId, message);
+      this.afterSent(() => this.toPair(resId, author, message));
     } else {
       // Held until the addressee joins; the author learns the delivery then.
-      const onDeliver = () => this.delivered(message.id);
-      if (this.holds.push(resId, author, { event: 'getMessageSR', args: [{ data: message }], onDeliver })) this.announce(author, resId);
+      const item = { event: 'getMessageSR', args: [{ data: message }], delivers: message.id };
+      after(this.holds.push(resId, author, item), (held) => {
+        if (held) this.announce(author, resId);
+        this.toPair(resId, author, message);
+      }, this.log);
     }
-    this.toPair(resId, author, message);
     return { message };
+  }
+
+  // Runs `fn` once what went to the other processes reached them (at once for one alone).
+  afterSent(fn) {
+    if (!this.bus) return fn();
+    after(this.bus.flushed(), fn, this.log);
   }
 
   // A held private message reached its addressee.
@@ -310,17 +396,21 @@ class Hub {
   }
 
   // Message `message` to `user`'s sockets on the namespace of `nsId`.
-  toPair(nsId, user, message) {
-    for (const s of this.registry.sockets(nsId, user)) s.emit('getMessageSR', { data: message });
-  }
+  toPair(nsId, user, message) { this.toUser(nsId, user, 'getMessageSR', [{ data: message }]); }
 
   toOwn(user, message) { this.toPair(user, user, message); }
 
   // Message `message` to each user of `users` on its own namespace, through the fan-out.
+  // Each other process delivers it to the members of the author's room that it holds.
   toOwnAll(users, message) {
+    const json = JSON.stringify(['getMessageSR', { data: message }]);
+    this.toLocalOwn(users, json);
+    if (this.bus && this.directory.roomElsewhere(message.author_id)) this.bus.send({ t: 'room', author: message.author_id, json });
+  }
+
+  toLocalOwn(users, json) {
     const sockets = [];
     for (const u of users) for (const s of this.registry.sockets(u, u)) sockets.push(s);
-    const json = JSON.stringify(['getMessageSR', { data: message }]);
     this.fanout.push(sockets, (s) => eventPacket(s.nsp.name, json));
   }
 
@@ -328,8 +418,8 @@ class Hub {
   // authorised on, `user` included when it is online.
   roomOf(user) {
     const room = new Set();
-    for (const socket of this.registry.socketsOf(user)) {
-      for (const member of this.registry.members(socket.data.owner)) room.add(member);
+    for (const ns of this.directory.namespacesOf(user)) {
+      for (const member of this.directory.members(ns)) room.add(member);
     }
     return [...room];
   }
@@ -337,43 +427,51 @@ class Hub {
   // Whether `user` is authorised on `target`'s namespace or shares one with `target`:
   // the peers a reaction of `user` may be about.
   shares(user, target) {
-    return this.registry.socketsOf(user).some((s) => s.data.owner === target
-      || this.registry.has(s.data.owner, target));
+    return this.directory.namespacesOf(user).some((ns) => ns === target || this.directory.has(ns, target));
   }
 
   // Whether `a` and `b` are authorised on one namespace: a walk over the namespaces of
   // `b` (a few), never over a room.
   shareRoom(a, b) {
-    for (const socket of this.registry.socketsOf(b)) {
-      if (this.registry.has(socket.data.owner, a)) return true;
-    }
-    return false;
+    return this.directory.namespacesOf(b).some((ns) => this.directory.has(ns, a));
   }
 
-  // One event to everybody authorised on "/<nsId>" except `exceptUser`, encoded once.
+  // Whether `user` has a socket authorised on some namespace, in any process.
+  online(user) { return this.directory.online(user); }
+
+  // One event to everybody authorised on "/<nsId>" except `exceptUser`, encoded once;
+  // each other process sends it to the members it holds.
   toMembers(nsId, event, payload, exceptUser) {
-    const sockets = this.registry.socketsOn(nsId, exceptUser);
+    const json = JSON.stringify([event, payload]);
+    this.fanout.push(this.registry.socketsOn(nsId, exceptUser), () => eventPacket(`/${nsId}`, json));
+    if (this.bus && this.directory.membersElsewhere(nsId)) this.bus.send({ t: 'members', ns: nsId, json, except: exceptUser });
+  }
+
+  // The same to the members this process holds only.
+  toLocalMembers(nsId, event, payload, exceptUser) {
     const packet = eventPacket(`/${nsId}`, JSON.stringify([event, payload]));
-    this.fanout.push(sockets, () => packet);
+    this.fanout.push(this.registry.socketsOn(nsId, exceptUser), () => packet);
   }
 
   // Everybody joined to the peer's namespace, except the peer itself, whose client
   // already knows its own status.
   statusChanged(peerId, attrs) {
     const view = this.views.get(peerId);
-    if (view) this.views.set(peerId, { ...view, ...attrs });
+    if (view) {
+      this.views.set(peerId, { ...view, ...attrs });
+      this.directory.viewChanged(peerId, this.views.get(peerId));
+    }
     this.toMembers(peerId, 'getStatusESR', { data: { id: peerId, ...attrs } }, peerId);
   }
 
   // False when the animation is too heavy to relay.
   animation(resId, payload) {
     if (!this.relayable('getAnimationSR', [payload])) return false;
-    const packet = eventPacket(`/${resId}`, JSON.stringify(['getAnimationSR', payload]));
-    this.fanout.push(this.registry.socketsOn(resId), () => packet);
+    this.toMembers(resId, 'getAnimationSR', payload);
     return true;
   }
 
-  roomSize(peerId) { return this.registry.memberCount(peerId) - (this.registry.has(peerId, peerId) ? 1 : 0); }
+  roomSize(peerId) { return this.directory.memberCount(peerId) - (this.directory.has(peerId, peerId) ? 1 : 0); }
 
   cameOnline(user) {
     const peer = this.peers.byId(user);
@@ -387,11 +485,12 @@ class Hub {
     this.cancelOffline(user);
     const timer = this.timers.setTimeout(() => {
       this.offlineTimers.delete(user);
-      if (this.registry.online(user)) return;
+      if (this.directory.online(user)) return;
       const peer = this.peers.byId(user);
       if (!peer || peer.status === 'offline') return;
       this.peers.update(user, { status: 'offline' });
       this.statusChanged(user, { status: 'offline' });
+      if (this.bus) this.bus.send({ t: 'went-offline', user });
       this.log('socket: user went offline after losing its connection');
     }, this.config.presenceGraceMs);
     if (timer && timer.unref) timer.unref();
@@ -406,12 +505,19 @@ class Hub {
 
   // Signing out takes the rights of every socket that was authorised with the session.
   endSession(sid) {
-    for (const socket of [...(this.bySid.get(sid) || [])]) this.deauthorise(socket);
+    const key = sessionKey(sid);
+    this.endLocalSession(key);
+    if (this.bus) this.bus.send({ t: 'end-session', key });
+  }
+
+  endLocalSession(key) {
+    for (const socket of [...(this.bySid.get(key) || [])]) this.deauthorise(socket);
   }
 
   close() {
     this.closed = true;
     this.holds.close();
+    this.directory.close();
     this.fanout.close();
     for (const timer of this.offlineTimers.values()) this.timers.clearTimeout(timer);
     this.offlineTimers.clear();

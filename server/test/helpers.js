@@ -86,10 +86,11 @@ async function signIn(url, credentials) {
 // A signed-in user with one socket.io connection (one Manager) carrying its namespaces,
 // like the desktop client does. Every received event is kept per namespace.
 class Client {
-  constructor(url, user) {
+  // reconnect: the connection comes back after it is lost, as the desktop client's does.
+  constructor(url, user, { reconnect = false } = {}) {
     this.url = url;
     this.user = user;
-    this.manager = new Manager(url, { transports: ['websocket'], reconnection: false, path: '/socket.io/' });
+    this.manager = new Manager(url, { transports: ['websocket'], reconnection: reconnect, reconnectionDelay: 50, reconnectionDelayMax: 250, path: '/socket.io/' });
     this.sockets = new Map();
     this.events = [];
     this.waiters = [];
@@ -190,4 +191,4 @@ function manualClock() {
   return now;
 }
 
-module.exports = { manualClock, startServer, request, requestFrom, signIn, settle, manualTimers };
+module.exports = { manualClock, startServer, request, requestFrom, signIn, settle, manualTimers, Client };
