@@ -53,10 +53,9 @@ Item {
         radius: 5
         color: "#ffffff"
 
-        // The picture fills the frame's inside, square. The frame's border, drawn over it,
-        // has the picture's rounded outline (radius 4) as its inner edge, and a white ring
-        // just outside the frame covers what is left of the square corners: plain
-        // rectangles, so a grid of tiles adds no effect layer, texture or shader of its own.
+        // The picture fills the frame's inside, square; a white ring whose inner edge is the
+        // picture's rounded outline (radius 4) covers its corners. Plain rectangles, so a
+        // grid of tiles adds no effect layer, offscreen texture or shader of its own.
         Item {
             id: pictures
             anchors.fill: parent
@@ -82,19 +81,21 @@ Item {
                 fillMode: Image.PreserveAspectCrop
             }
         }
-        Rectangle {
-            objectName: "pictureFrame"
-            anchors.fill: parent
-            radius: 5
-            color: "transparent"
-            border.color: "#c7c7c7"
-        }
+        // White from the picture's rounded outline out to past the frame, then the frame's
+        // border over it.
         Rectangle {
             anchors.fill: parent
             anchors.margins: -1
             radius: 6
             color: "transparent"
+            border.width: 2
             border.color: "#ffffff"
+        }
+        Rectangle {
+            anchors.fill: parent
+            radius: 5
+            color: "transparent"
+            border.color: "#c7c7c7"
         }
 
         Rectangle {
