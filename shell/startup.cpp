@@ -1,5 +1,6 @@
 #include "startup.h"
 
+#include "heaprelease.h"
 #include "instancechannel.h"
 #include "soundoutput.h"
 #include "terminationwatcher.h"
@@ -14,6 +15,7 @@
 #include <QLocale>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQuickWindow>
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QTranslator>
@@ -95,5 +97,8 @@ int Startup::run(int &argc, char **argv, const QUrl &rootDocument)
     engine->load(rootDocument);
     if (engine->rootObjects().isEmpty())
         return -1;
+    // Start-up's temporary work (shader compiles, parsing, decoding) goes back to the
+    // system once the first screens are drawn, and each later burst once it has settled.
+    HeapRelease heapRelease(qobject_cast<QQuickWindow *>(engine->rootObjects().constFirst()));
     return app.exec();
 }

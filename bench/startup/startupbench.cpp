@@ -2,7 +2,10 @@
 // turns on the same machine at the same moment: time to the first rendered frame and,
 // with a reference server, time to a signed-in Home and the resident memory there
 // (the start-up channel off, so Home stays on top), read once the grid's first page is
-// drawn with its pictures. Prints medians with their spread, and ratios.
+// drawn with its pictures: half a second after that frame (after the empty window's
+// first frame for the baseline), and again five seconds after it, once whatever the
+// program does after its first screens (trimming its heap, late requests) has happened
+// on both sides. Prints medians with their spread, and ratios.
 // Usage: startupbench [--server <url>] [--home-line <text>] <rounds> <baseline> <program> [args...]
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -21,10 +24,14 @@ namespace {
 const QByteArray firstFrame = "Frame rendered";
 const int limitMs = 30000;
 
+// When the memory is read, in ms after the awaited line.
+const qint64 readAtMs[] = {500, 5000};
+const int reads = 2;
+
 struct Sample
 {
     qint64 ms = -1;       // until the awaited line, -1 when it never came
-    qint64 residentKb = -1; // resident memory once the line came
+    qint64 residentKb[reads] = {-1, -1}; // resident memory at each of readAtMs
     QByteArray output;
 };
 
@@ -38,9 +45,10 @@ qint64 residentKb(qint64 pid)
     return match.hasMatch() ? match.captured(1).toLongLong() : -1;
 }
 
-// Starts the program in the given home and waits for the line; the memory is read once
-// the program has had a moment to settle after it.
-Sample runUntil(const QString &program, const QStringList &arguments, const QString &home, const QByteArray &line)
+// Starts the program in the given home and waits for the line; the memory is read at
+// readAtMs after it (only the first reading when `settled` is false).
+Sample runUntil(const QString &program, const QStringList &arguments, const QString &home, const QByteArray &line,
+                bool settled = false)
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -67,9 +75,12 @@ Sample runUntil(const QString &program, const QStringList &arguments, const QStr
     if (sample.ms >= 0) {
         QElapsedTimer settle;
         settle.start();
-        while (settle.elapsed() < 500 && process.state() == QProcess::Running)
-            process.waitForReadyRead(50);
-        sample.residentKb = residentKb(process.processId());
+        for (int i = 0; i < (settled ? reads : 1); ++i) {
+            while (settle.elapsed() < readAtMs[i] && process.state() == QProcess::Running)
+                process.waitForReadyRead(50);
+            if (process.state() == QProcess::Running)
+                sample.residentKb[i] = residentKb(process.processId());
+        }
     }
     process.kill();
     process.waitForFinished(5000);
@@ -96,9 +107,9 @@ QString ratio(double a, double b)
     return QString::number(a / b, 'f', 2);
 }
 
-bool failed(QTextStream &out, const char *what, const Sample &sample)
+bool failed(QTextStream &out, const char *what, const Sample &sample, bool settled = false)
 {
-    if (sample.ms >= 0 && sample.residentKb >= 0)
+    if (sample.ms >= 0 && sample.residentKb[0] >= 0 && (!settled || sample.residentKb[1] >= 0))
         return false;
     out << what << " did not get there; its output ends:\n" << sample.output.right(2000) << "\n";
     return true;
@@ -161,23 +172,25 @@ int main(int argc, char *argv[])
     if (home)
         runUntil(program, signedInArguments, userHome, homeMarker);
 
-    QVector<qint64> baseTimes, baseMemory, programTimes, homeTimes, homeMemory;
+    QVector<qint64> baseTimes, baseMemory, baseSettled, programTimes, homeTimes, homeMemory, homeSettled;
     for (int i = 0; i < rounds; ++i) {
-        const Sample b = runUntil(baseline, {}, plainHome, firstFrame);
-        if (failed(out, "the empty window", b))
+        const Sample b = runUntil(baseline, {}, plainHome, firstFrame, home);
+        if (failed(out, "the empty window", b, home))
             return 1;
         const Sample p = runUntil(program, programArguments, plainHome, firstFrame);
         if (failed(out, "Mirava's first frame", p))
             return 1;
         baseTimes << b.ms;
-        baseMemory << b.residentKb;
+        baseMemory << b.residentKb[0];
         programTimes << p.ms;
         if (home) {
-            const Sample h = runUntil(program, signedInArguments, userHome, homeMarker);
-            if (failed(out, "Mirava's signed-in Home", h))
+            baseSettled << b.residentKb[1];
+            const Sample h = runUntil(program, signedInArguments, userHome, homeMarker, true);
+            if (failed(out, "Mirava's signed-in Home", h, true))
                 return 1;
             homeTimes << h.ms;
-            homeMemory << h.residentKb;
+            homeMemory << h.residentKb[0];
+            homeSettled << h.residentKb[1];
         }
     }
     const double b = median(baseTimes), p = median(programTimes), bm = median(baseMemory);
@@ -186,11 +199,14 @@ int main(int argc, char *argv[])
         << "Mirava root window, ms to first frame:            " << spread(programTimes) << "\n"
         << "first frame ratio (Mirava / empty window):       " << ratio(p, b) << "\n";
     if (home) {
-        const double hm = median(homeMemory);
+        const double hm = median(homeMemory), hs = median(homeSettled), bs = median(baseSettled);
         out << "Mirava at the filled Home, ms:                    " << spread(homeTimes) << "\n"
             << "empty Qt Quick window, resident MB:               " << spread(baseMemory, 1024, 1) << "\n"
             << "Mirava at the filled Home, resident MB:           " << spread(homeMemory, 1024, 1) << "\n"
-            << "resident memory ratio (Home / empty window):      " << ratio(hm, bm) << "\n";
+            << "resident memory ratio (Home / empty window):      " << ratio(hm, bm) << "\n"
+            << "5 s later: empty window, resident MB:             " << spread(baseSettled, 1024, 1) << "\n"
+            << "5 s later: Mirava at the Home, resident MB:       " << spread(homeSettled, 1024, 1) << "\n"
+            << "5 s later: resident memory ratio:                 " << ratio(hs, bs) << "\n";
     }
     return 0;
 }

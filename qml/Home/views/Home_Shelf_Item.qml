@@ -1,5 +1,4 @@
 import QtQuick 2.15
-import QtGraphicalEffects 1.15
 import QtQuick.Window 2.15
 import FontAwesome 1.0
 import Pictures 1.0
@@ -17,6 +16,8 @@ Item {
     property string chats: ""
     property string picture: ""
     property bool placeholder: false
+    // The pictures decode at the width they are shown at, in device pixels.
+    readonly property int pictureWidth: Math.max(1, Math.ceil((width - 4) * Screen.devicePixelRatio))
     property alias status: dot.color
     // The peer's presence word ("stream", "online", ...), said with the name.
     property string presence: ""
@@ -45,26 +46,28 @@ Item {
     }
     Component.onDestruction: if (view) view.release(home_shelf_item)
 
+    // The frame's white fill; its border is drawn over the picture (below).
     Rectangle {
         anchors.fill: parent
         anchors.margins: 1
         radius: 5
         color: "#ffffff"
-        border.color: "#c7c7c7"
 
-        // The picture is masked to the tile's inner corners (radius 4, inside the frame's 5).
+        // The picture fills the frame's inside, square; a white ring whose inner edge is the
+        // picture's rounded outline (radius 4) covers its corners. Plain rectangles, so a
+        // grid of tiles adds no effect layer, offscreen texture or shader of its own.
         Item {
             id: pictures
             anchors.fill: parent
             anchors.margins: 1
-            visible: false
+            opacity: home_shelf_item.placeholder ? 0.2 : 1
 
             Image {
                 anchors.fill: parent
                 visible: photo.status !== Image.Ready
                 source: "qrc:/item_480x480.png"
                 asynchronous: true
-                sourceSize.width: Math.max(240, Math.ceil(home_shelf_item.width * Screen.devicePixelRatio))
+                sourceSize.width: home_shelf_item.pictureWidth
                 fillMode: Image.PreserveAspectCrop
             }
             // A picture that fails to load leaves the placeholder on view.
@@ -74,22 +77,25 @@ Item {
                 anchors.fill: parent
                 source: home_shelf_item.view ? home_shelf_item.view.appmodel.pictureSource(home_shelf_item.picture) : ""
                 asynchronous: true
-                sourceSize.width: Math.max(240, Math.ceil(home_shelf_item.width * Screen.devicePixelRatio))
+                sourceSize.width: home_shelf_item.pictureWidth
                 fillMode: Image.PreserveAspectCrop
             }
         }
+        // White from the picture's rounded outline out to past the frame, then the frame's
+        // border over it.
         Rectangle {
-            id: picturesMask
-            anchors.fill: pictures
-            radius: 4
-            visible: false
+            anchors.fill: parent
+            anchors.margins: -1
+            radius: 6
+            color: "transparent"
+            border.width: 2
+            border.color: "#ffffff"
         }
-        OpacityMask {
-            objectName: "pictureMask"
-            anchors.fill: pictures
-            source: pictures
-            maskSource: picturesMask
-            opacity: home_shelf_item.placeholder ? 0.2 : 1
+        Rectangle {
+            anchors.fill: parent
+            radius: 5
+            color: "transparent"
+            border.color: "#c7c7c7"
         }
 
         Rectangle {
