@@ -1,9 +1,13 @@
 #include "fieldsfile.h"
 
+#include "downloadcache.h"
+
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
 #include <QMimeDatabase>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QUrl>
@@ -23,6 +27,10 @@ QString localPath(const QString &url)
         return QDir::cleanPath(url);
     return QString();
 }
+
+// What this process downloaded: kept by the folder's clean-up, since a video may be playing.
+QMutex writtenLock;
+QSet<QString> written;
 
 } // namespace
 
@@ -83,6 +91,10 @@ QVariantMap FieldsFile::write(const QVariant &bytes, const QString &url) const
         }
         path = folder + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithoutBraces)
              + (suffix.isEmpty() ? QString() : QLatin1Char('.') + suffix);
+        QMutexLocker lock(&writtenLock);
+        DownloadCache::prune(folder, QDateTime::currentDateTime().addSecs(-DownloadCache::DefaultMaxAgeSeconds),
+                             DownloadCache::DefaultMaxBytes, written);
+        written.insert(QFileInfo(path).absoluteFilePath());
     }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(data) != data.size() || !file.commit()) {
