@@ -49,8 +49,31 @@ template<typename F> void SioClient::post(F &&f)
     bool wake;
     {
         QMutexLocker lock(&m_outbox->mutex);
-        wake = m_outbox->calls.empty();
+        // Non-empty calls have their trip scheduled, except while wakes are held.
+        wake = m_outbox->calls.empty() && !m_outbox->holding;
         m_outbox->calls.emplace_back(std::forward<F>(f));
+    }
+    if (wake) {
+        std::shared_ptr<Outbox> outbox = m_outbox;
+        QMetaObject::invokeMethod(m_engine, [outbox] { outbox->run(); }, Qt::QueuedConnection);
+    }
+}
+
+void SioClient::holdWakes()
+{
+    QMutexLocker lock(&m_outbox->mutex);
+    m_outbox->holding = true;
+}
+
+void SioClient::releaseWakes()
+{
+    bool wake;
+    {
+        QMutexLocker lock(&m_outbox->mutex);
+        m_outbox->holding = false;
+        // A trip scheduled before the hold may have run part of them already; one more
+        // trip over an empty list costs nothing.
+        wake = !m_outbox->calls.empty();
     }
     if (wake) {
         std::shared_ptr<Outbox> outbox = m_outbox;

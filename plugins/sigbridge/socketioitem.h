@@ -58,6 +58,9 @@ Q_SIGNALS:
 
 private:
     std::vector<SioMessage::Ptr> arguments(const QString &message);
+    // What QML sends in one turn of the event loop reaches the network thread in one
+    // trip, at the end of the turn.
+    void sendAtEndOfTurn();
 
     std::unique_ptr<SioClient> m_client;
     SioReconnectPolicy m_policy;
@@ -65,5 +68,6 @@ private:
     QTimer *m_keepAlive;
     SocketIOInbox *m_inbox;
     SioMessage::Ptr m_lastMessage;
+    bool m_wakesHeld = false;
     std::vector<QByteArray> m_attachments; // JSON text carries no binary, so always empty
 };

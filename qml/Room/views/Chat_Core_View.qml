@@ -141,6 +141,13 @@ Item {
             currentIndex = count - 1;
             positionViewAtEnd();
         }
+        // One focus ring for the list, on the current row: a ring in every row would be
+        // made and laid out with each row.
+        FocusFrame {
+            parent: messages.currentItem
+            spacing: -2
+            shown: parent !== null && messages.activeFocus
+        }
         Timer {
             id: toNewestTimer
             interval: 0
