@@ -69,6 +69,8 @@ function (_, App_Base_Collection, Record_Id_Index, Chat_Message_Model) {
             var kept = this.kept(_.isArray(data) ? data : [data]);
             if (!kept.length)
                 return [];
+            if (kept.length === 1 && !this.comparator && !this.get(kept[0].id))
+                return this.addNew(kept[0]);
             // The records this collection did not hold yet are news: the chats announce them.
             var fresh = _.filter(kept, function (record) { return !this.get(record.id); }, this);
             var added = this.addMessages(kept);
@@ -76,6 +78,23 @@ function (_, App_Base_Collection, Record_Id_Index, Chat_Message_Model) {
             if (received.length)
                 this.trigger("received", received, this);
             return added;
+        },
+
+        // One new record, the usual payload of a busy chat: added as the library's set
+        // adds it (the record's "add", then the collection's "update", then "received"),
+        // without the set's generic work for merging, removing and sorting.
+        addNew: function (record) {
+            var options = { add: true, remove: false, merge: true, appmodel: this.appmodel };
+            var model = this._prepareModel(record, options);
+            if (!model)
+                return [];
+            this.models.push(model);
+            this._addReference(model, options);
+            this.length += 1;
+            model.trigger("add", model, this, options);
+            this.trigger("update", this, options);
+            this.trigger("received", [model], this);
+            return [model];
         },
 
         kept: function (records) {

@@ -91,8 +91,11 @@ function (_, Backbone, App_Base_Record, Streams_Models_Collection, Chat_Message_
             this.connection.disconnect();
         },
 
+        // The socket writes the attributes out as JSON text within this call, so a record
+        // with the library's own toJSON needs no copy of them first.
         send: function (message) {
-            this.connection.setMessageES(message.toJSON ? message.toJSON() : message);
+            var plain = message instanceof Backbone.Model && message.toJSON === Backbone.Model.prototype.toJSON;
+            this.connection.setMessageES(plain ? message.attributes : message.toJSON ? message.toJSON() : message);
         },
 
         call: function (attributes) {
