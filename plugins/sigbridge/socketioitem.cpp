@@ -77,6 +77,20 @@ void SocketIOItem::emit(const QString &nsp, const QString &event, const QString 
     m_client->emit(nsp, event, arguments(message));
 }
 
+void SocketIOItem::emitEach(const QString &nsp, const QString &event, const QString &messages)
+{
+    const SioMessage::Ptr list = SocketIOPayload::fromJsonText(messages);
+    if (list->kind() != SioMessage::Array) {
+        qDebug().noquote() << "SocketIO.emitEach: payload of" << event << "is not a list, nothing sent";
+        return;
+    }
+    sendAtEndOfTurn();
+    for (const SioMessage::Ptr &message : list->items()) {
+        m_lastMessage = message;
+        m_client->emit(nsp, event, {message});
+    }
+}
+
 void SocketIOItem::holdUntilAuthorised(const QString &nsp)
 {
     m_client->hold(nsp);

@@ -35,6 +35,9 @@ public:
     Q_INVOKABLE void disconnect(const QString &nsp);
     Q_INVOKABLE void on(const QString &nsp, const QString &event);
     Q_INVOKABLE void emit(const QString &nsp, const QString &event, const QString &message);
+    // The JSON text of an array: each of its values goes out as its own event, in order,
+    // as emit() would send it. Text that is not an array sends nothing (a warning says so).
+    Q_INVOKABLE void emitEach(const QString &nsp, const QString &event, const QString &messages);
     // Joins nsp; after every join of it, its events wait until authorise().
     Q_INVOKABLE void holdUntilAuthorised(const QString &nsp);
     // Sends the event ahead of what waits on nsp, then the rest in order; dropped when

@@ -210,15 +210,32 @@ function (_, Room_Base_View, Chat_Messages_View) {
 
         // Hands each received record back, unchanged: the server marks it viewed. Only
         // what was not handed back since the last join or render is looked at, so a busy
-        // chat does not go through its whole history on every message.
+        // chat does not go through its whole history on every message. The records of one
+        // turn of the event loop go back together at its end, each as its own event, in
+        // one trip through the socket: a burst would otherwise pay the trip per record.
         acknowledge: function () {
-            var peer = this.peer();
+            if (this.acknowledgeTimer)
+                return;
+            var self = this;
+            this.acknowledgeTimer = setTimeout(function () {
+                self.acknowledgeTimer = null;
+                self.acknowledgeNow();
+            }, 0);
+        },
+
+        // Whether received records wait for the end of the turn to go back.
+        acknowledgeDue: function () {
+            return !!this.acknowledgeTimer;
+        },
+
+        acknowledgeNow: function () {
             var unsent = _.values(this.unsent);
             this.unsent = {};
-            _.each(unsent, function (message) {
-                if (this.wantsAcknowledgement(message))
-                    peer.send(message);
-            }, this);
+            var due = _.filter(unsent, this.wantsAcknowledgement, this);
+            var peer = this.peer();
+            // A peer that left meanwhile: they stay pending for its next join.
+            if (due.length && peer.connection)
+                peer.sendEach(due);
         },
 
         // After a (re)join or a render: every record still waiting for its viewed echo is
@@ -237,6 +254,9 @@ function (_, Room_Base_View, Chat_Messages_View) {
             if (this.reportTimer)
                 clearTimeout(this.reportTimer);
             this.reportTimer = null;
+            if (this.acknowledgeTimer)
+                clearTimeout(this.acknowledgeTimer);
+            this.acknowledgeTimer = null;
             _.each(this.items, function (item) { item.destroy(); });
             this.items = {};
             this.listed = {};

@@ -96,6 +96,10 @@ TestCase {
         DOM.window.socketio = {
             connect: function (url) { return socketio.connect(url); },
             emit: function (nsp, event, data) { test.sent.push({ nsp: nsp, event: event, data: data }); return socketio.emit(nsp, event, data); },
+            emitEach: function (nsp, event, list) {
+                list.forEach(function (data) { test.sent.push({ nsp: nsp, event: event, data: data }); });
+                return socketio.emitEach(nsp, event, list);
+            },
             on: function (nsp, event, callback) { return socketio.on(nsp, event, callback); },
             disconnect: function (nsp) { return socketio.disconnect(nsp); }
         };
@@ -253,7 +257,20 @@ TestCase {
         return delegateFor(chat, id);
     }
 
+    // The chats hand received records back at the end of the turn: what was sent is read
+    // once none of them has a hand-back due.
+    function settled() {
+        var room = test.view ? test.view.model.modules.room : null;
+        var chats = room ? room.chats : null;
+        if (!chats || !chats.publics || !chats.privates)
+            return;
+        var views = libs._.values(chats.publics.items).concat(libs._.values(chats.privates.items));
+        tryVerify(function () { return views.every(function (v) { return !v.acknowledgeDue(); }); }, 5000,
+                  "the hand-backs of the turn went");
+    }
+
     function sentMessages(nsp) {
+        settled();
         return test.sent.filter(function (m) { return m.event === "setMessageES" && (!nsp || m.nsp === nsp); });
     }
 
