@@ -114,6 +114,9 @@ Item {
         spacing: 5
         clip: true
         model: chat_message_collection
+        // A burst of messages makes and drops rows all the time: rows that scroll out are
+        // kept for those that come in.
+        reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
         activeFocusOnTab: count > 0
         keyNavigationEnabled: true

@@ -136,25 +136,36 @@ Item {
         }
     }
 
-    // The list's parent is the chat item, which makes and drops the row's view.
+    // The list's parent is the chat item, which makes and drops the row's view. The list
+    // keeps rows that scroll out for the rows that come in: a row binds itself to the
+    // view of its message when it is made or taken again, and lets it go when it is put
+    // aside or destroyed.
     property var core: null
+    property string boundId: ""
 
-    Component.onCompleted: {
+    function bindView() {
         if (cut)
             console.log("Chat_Message_Text: message " + model.id + " shown cut at " + shownLength + " of "
                         + model.body.length + " characters");
         core = ListView.view ? ListView.view.parent : null;
-        view = core && core.itemViewFor ? core.itemViewFor(chat_message_text.model.id) : null;
+        boundId = String(model.id);
+        view = core && core.itemViewFor ? core.itemViewFor(boundId) : null;
         if (view) {
             view.el = chat_message_text;
             view.render();
         }
     }
 
-    Component.onDestruction: {
+    function unbindView() {
         if (view && core && core.releaseItemView)
-            core.releaseItemView(chat_message_text.model.id, chat_message_text);
+            core.releaseItemView(boundId, chat_message_text);
         else if (view)
             view.unbind(chat_message_text);
+        view = null;
     }
+
+    Component.onCompleted: bindView()
+    ListView.onReused: bindView()
+    ListView.onPooled: unbindView()
+    Component.onDestruction: unbindView()
 }
