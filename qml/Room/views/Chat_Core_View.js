@@ -3,6 +3,14 @@
 // the author sees a message when the server delivers it back.
 define(["underscore", "Room/views/Room_Base_View", "Room/views/Chat_Messages_View"],
 function (_, Room_Base_View, Chat_Messages_View) {
+    // Where a record sits in the maps below: its cid's number. The engine gives an object
+    // a new shape for every new text key and keeps them all, which a long chat paid per
+    // message; number keys are array slots.
+    function slotOf(message) {
+        var n = +String(message.cid).slice(1);
+        return n > 0 ? n : message.cid;
+    }
+
     return Room_Base_View.extend({
         TAG: "Chat_Core_View",
 
@@ -57,9 +65,13 @@ function (_, Room_Base_View, Chat_Messages_View) {
             return this.listAt(message, -1);
         },
 
+        isListed: function (message) {
+            return this.listed[slotOf(message)] === true;
+        },
+
         // Lists a message of this chat once, as row `index` (-1: at the end).
         listAt: function (message, index) {
-            if (!this.el || !this.matches(message) || this.listed[message.cid])
+            if (!this.el || !this.matches(message) || this.listed[slotOf(message)])
                 return false;
             this.onChangeStatus(message);
             var type = message.get("message_type");
@@ -67,7 +79,7 @@ function (_, Room_Base_View, Chat_Messages_View) {
                 console.warn(this.TAG + ".onAddMessage: MESSAGE TYPE NOT SUPPORTE > " + type);
                 return false;
             }
-            this.listed[message.cid] = true;
+            this.listed[slotOf(message)] = true;
             var row = {
                 id: String(message.id),
                 subject: String(message.get("subject") || ""),
@@ -135,7 +147,7 @@ function (_, Room_Base_View, Chat_Messages_View) {
             if (item)
                 return item;
             var message = this.peer().messages.get(id);
-            if (!message || !this.listed[message.cid])
+            if (!message || !this.listed[slotOf(message)])
                 return null;
             item = this.items[id] = new Chat_Messages_View[message.get("message_type")]({ model: message }, this.appmodel);
             return item;
@@ -198,7 +210,7 @@ function (_, Room_Base_View, Chat_Messages_View) {
         },
 
         onChangeStatus: function (message) {
-            var cid = message.cid;
+            var cid = slotOf(message);
             if (this.matches(message) && this.wantsAcknowledgement(message)) {
                 if (!this.pending[cid])
                     this.pending[cid] = this.unsent[cid] = message;

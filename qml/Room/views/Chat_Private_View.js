@@ -56,7 +56,7 @@ define(["underscore", "Room/views/Chat_Core_View"], function (_, Chat_Core_View)
                 var message = _.isObject(record) ? messages.get(record.id) : null;
                 if (!message || !this.matches(message))
                     return;
-                if (!this.listed[message.cid]) {
+                if (!this.isListed(message)) {
                     if (this.listAt(message, at))
                         ++at;
                     return;
