@@ -59,6 +59,21 @@ template<typename F> void SioClient::post(F &&f)
     }
 }
 
+void SioClient::emitEach(const QString &nsp, const QString &name, std::function<SioMessage::Ptr()> list)
+{
+    SioEngine *engine = m_engine;
+    const QString space = SioPacket::normalizeNamespace(nsp);
+    post([engine, space, name, list = std::move(list)] {
+        const SioMessage::Ptr values = list();
+        if (!values || values->kind() != SioMessage::Array) {
+            qWarning().noquote() << "socket.io: the events" << name << "on" << space << "are not a list, nothing sent";
+            return;
+        }
+        for (const SioMessage::Ptr &value : values->items())
+            engine->emitEvent(space, name, {value});
+    });
+}
+
 void SioClient::holdWakes()
 {
     QMutexLocker lock(&m_outbox->mutex);

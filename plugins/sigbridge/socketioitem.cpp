@@ -79,16 +79,9 @@ void SocketIOItem::emit(const QString &nsp, const QString &event, const QString 
 
 void SocketIOItem::emitEach(const QString &nsp, const QString &event, const QString &messages)
 {
-    const SioMessage::Ptr list = SocketIOPayload::fromJsonText(messages);
-    if (list->kind() != SioMessage::Array) {
-        qDebug().noquote() << "SocketIO.emitEach: payload of" << event << "is not a list, nothing sent";
-        return;
-    }
     sendAtEndOfTurn();
-    for (const SioMessage::Ptr &message : list->items()) {
-        m_lastMessage = message;
-        m_client->emit(nsp, event, {message});
-    }
+    // Parsed on the network thread: a burst of hand-backs costs this thread one call.
+    m_client->emitEach(nsp, event, [messages] { return SocketIOPayload::fromJsonText(messages); });
 }
 
 void SocketIOItem::holdUntilAuthorised(const QString &nsp)

@@ -36,7 +36,8 @@ public:
     Q_INVOKABLE void on(const QString &nsp, const QString &event);
     Q_INVOKABLE void emit(const QString &nsp, const QString &event, const QString &message);
     // The JSON text of an array: each of its values goes out as its own event, in order,
-    // as emit() would send it. Text that is not an array sends nothing (a warning says so).
+    // as emit() would send it, parsed on the client's thread (the last outgoing message
+    // stays emit()'s). Text that is not an array sends nothing (a warning says so).
     Q_INVOKABLE void emitEach(const QString &nsp, const QString &event, const QString &messages);
     // Joins nsp; after every join of it, its events wait until authorise().
     Q_INVOKABLE void holdUntilAuthorised(const QString &nsp);

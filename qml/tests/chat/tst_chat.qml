@@ -373,6 +373,30 @@ TestCase {
         compare(own.messages.length, 2);
     }
 
+    // The message list's index: by number, by its text, by record, by cid; a record that
+    // leaves or changes its id is found only where it is now.
+    function test_message_index_finds_each_record_where_it_is() {
+        var appmodel = signedIn();
+        var messages = appmodel.peers.getSupplier().messages;
+        deliver(appmodel.peers.getSupplier(), [record(9001, 41, 41, false, 1), record(9002, 41, 41, false, 1)]);
+        var first = messages.get(9001);
+        verify(first, "found by number");
+        compare(messages.get("9001"), first, "by its text");
+        compare(messages.get({ id: 9001 }), first, "by attributes");
+        compare(messages.get(first), first, "by record");
+        compare(messages.get(first.cid), first, "by cid");
+        compare(messages.get(9003), undefined);
+        first.set("id", 9100);
+        compare(messages.get(9001), undefined, "not under its old id");
+        compare(messages.get(9100), first, "under its new one");
+        messages.remove(first);
+        compare(messages.get(9100), undefined, "gone with the record");
+        compare(messages.get(first.cid), undefined);
+        verify(messages.get(9002), "the other stays");
+        messages.reset();
+        compare(messages.get(9002), undefined, "and goes with a reset");
+    }
+
     // What the user has open decides whether received messages go back as viewed.
     function test_acknowledgement_rules_data() {
         return [
