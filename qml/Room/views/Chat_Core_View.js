@@ -25,6 +25,8 @@ function (_, Room_Base_View, Chat_Messages_View) {
             // no per-message view objects.
             this.items = {};
             this.listed = {};
+            this.rowsDue = [];
+            this.appendTimer = null;
             // Received messages of this chat that the server has not yet echoed as
             // viewed, by cid, and those of them not handed back since the last join or
             // render. A hand-back can be lost (a dropped packet, a reconnect): the record
@@ -85,13 +87,48 @@ function (_, Room_Base_View, Chat_Messages_View) {
                 subject: String(message.get("subject") || ""),
                 body: String(message.get("body") || "")
             };
+            if (index < 0) {
+                this.appendSoon(row);
+                return true;
+            }
+            this.appendDue();
             var rows = this.el.chat_message_collection;
-            if (index < 0 || index >= rows.count)
+            if (index >= rows.count)
                 rows.append(row);
             else
                 rows.insert(index, row);
             this.reportListed();
             return true;
+        },
+
+        // Rows for the end of the list wait for the end of the turn of the event loop and go
+        // in together: the list then takes one change for a burst, not one per message.
+        // Whatever reads or reorders the rows first appends what waits (appendDue).
+        appendSoon: function (row) {
+            this.rowsDue.push(row);
+            if (this.appendTimer)
+                return;
+            var self = this;
+            this.appendTimer = setTimeout(function () {
+                self.appendTimer = null;
+                self.appendDue();
+            }, 0);
+        },
+
+        appendDue: function () {
+            if (!this.rowsDue.length)
+                return;
+            var due = this.rowsDue;
+            this.rowsDue = [];
+            if (!this.el)
+                return;
+            this.el.chat_message_collection.append(due);
+            this.reportListed();
+        },
+
+        // Whether rows wait for the end of the turn to be listed.
+        listingDue: function () {
+            return this.rowsDue.length > 0;
         },
 
         // How long the chat is, said in the log at most once a REPORT_MS: a busy chat
@@ -111,6 +148,7 @@ function (_, Room_Base_View, Chat_Messages_View) {
 
         // The row of message `id` from row `from` on, or -1.
         rowOf: function (id, from) {
+            this.appendDue();
             var rows = this.el.chat_message_collection;
             for (var i = from; i < rows.count; ++i) {
                 if (rows.get(i).id === id)
@@ -269,6 +307,10 @@ function (_, Room_Base_View, Chat_Messages_View) {
             if (this.acknowledgeTimer)
                 clearTimeout(this.acknowledgeTimer);
             this.acknowledgeTimer = null;
+            if (this.appendTimer)
+                clearTimeout(this.appendTimer);
+            this.appendTimer = null;
+            this.rowsDue = [];
             _.each(this.items, function (item) { item.destroy(); });
             this.items = {};
             this.listed = {};

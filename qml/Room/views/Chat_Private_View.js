@@ -49,6 +49,7 @@ define(["underscore", "Room/views/Chat_Core_View"], function (_, Chat_Core_View)
         listHistory: function (records) {
             if (!this.el)
                 return;
+            this.appendDue();
             var messages = this.peer().messages;
             var rows = this.el.chat_message_collection;
             var at = 0; // rows above are the history, in order

@@ -265,8 +265,8 @@ TestCase {
         if (!chats || !chats.publics || !chats.privates)
             return;
         var views = libs._.values(chats.publics.items).concat(libs._.values(chats.privates.items));
-        tryVerify(function () { return views.every(function (v) { return !v.acknowledgeDue(); }); }, 5000,
-                  "the hand-backs of the turn went");
+        tryVerify(function () { return views.every(function (v) { return !v.acknowledgeDue() && !v.listingDue(); }); }, 5000,
+                  "the hand-backs and rows of the turn went");
     }
 
     function sentMessages(nsp) {
@@ -368,6 +368,7 @@ TestCase {
         deliver(own, first);
         deliver(own, first);
         deliver(own, [first, record(5002, 41, 41, false, 1, "second"), record(5002, 41, 41, false, 2, "second")]);
+        settled();
         compare(chat.el.chat_message_collection.count, 2, "each id listed once");
         compare(own.messages.get(5002).get("status"), 2, "the later copy merged into the record");
         compare(own.messages.length, 2);
@@ -714,10 +715,12 @@ TestCase {
         var chats = openChats(appmodel);
         var chat = privateChat(chats, viewer.id);
         tryVerify(function () { return chat.el !== null; });
+        settled();
         var before = peer.messages.length;
         var rows = chat.el.chat_message_collection.count;
         ignoreWarning("Chat_Message_Collection.receive: " + data.line + ", dropped");
         peer.connection.socket.trigger("getMessageSR", data.payload);
+        settled();
         compare(peer.messages.length, before);
         compare(chat.el.chat_message_collection.count, rows);
         // A good record in the same list still goes in.
