@@ -398,6 +398,54 @@ TestCase {
         compare(messages.get(9002), undefined, "and goes with a reset");
     }
 
+    // Rows that scroll out are taken again for others: every row shown is bound to the
+    // view of the message it shows, with that message's author, text and date, the user's
+    // own in green and others' in grey, however far the list was scrolled.
+    function test_rows_taken_again_show_their_own_message() {
+        var appmodel = signedIn();
+        var own = appmodel.peers.getSupplier();
+        var chats = openChats(appmodel);
+        chats.show();
+        chats.el.chat_header.currentIndex = 1;
+        var chat = publicChat(chats);
+        var records = [];
+        for (var i = 0; i < 60; ++i)
+            records.push(record(9300 + i, i % 3 === 0 ? 7 : 41, i % 3 === 0 ? 7 : 41, false, 1, "row " + i));
+        deliver(own, records);
+        settled();
+        compare(chat.el.chat_message_collection.count, 60);
+        var list = chat.el.messages;
+        var check = function (where) {
+            waitForRendering(list);
+            var shown = [];
+            for (var i = 0; i < list.contentItem.children.length; ++i) {
+                var child = list.contentItem.children[i];
+                // Rows put aside for later stay where they were, out of sight.
+                if (child.background !== undefined && child.visible && child.y + child.height > list.contentY
+                        && child.y < list.contentY + list.height)
+                    shown.push(child);
+            }
+            verify(shown.length > 0, where + ": rows shown");
+            shown.forEach(function (el) {
+                verify(el.view, where + ": row " + el.message.text + " is bound to a view");
+                var message = el.view.model;
+                compare(el.message.text, message.get("body"), where + ": the row shows its message's text");
+                compare(el.date.text, message.get("date"), where + ": and its date");
+                compare(el.mine, message.get("author_id") === 7, where + ": " + message.get("body"));
+                compare(String(el.background.color), el.mine ? "#015c4b" : "#1f2c33");
+                compare(chat.el.getItemView(String(message.id)), el.view, where + ": the registered view");
+            });
+        };
+        tryVerify(function () { return list.atYEnd; }, 5000, "the newest in view");
+        check("at the end");
+        list.positionViewAtBeginning();
+        check("at the beginning");
+        list.positionViewAtIndex(30, ListView.Center);
+        check("in the middle");
+        list.positionViewAtEnd();
+        check("at the end again");
+    }
+
     // What the user has open decides whether received messages go back as viewed.
     function test_acknowledgement_rules_data() {
         return [
