@@ -26,7 +26,8 @@ function (_, Room_Base_View, Chat_Messages_View) {
             this.items = {};
             this.listed = {};
             this.rowsDue = [];
-            this.appendTimer = null;
+            this.acknowledgeWanted = false;
+            this.turnTimer = null;
             // Received messages of this chat that the server has not yet echoed as
             // viewed, by cid, and those of them not handed back since the last join or
             // render. A hand-back can be lost (a dropped packet, a reconnect): the record
@@ -106,12 +107,21 @@ function (_, Room_Base_View, Chat_Messages_View) {
         // Whatever reads or reorders the rows first appends what waits (appendDue).
         appendSoon: function (row) {
             this.rowsDue.push(row);
-            if (this.appendTimer)
+            this.atEndOfTurn();
+        },
+
+        // One timer a turn for the rows that wait and the hand-backs, in this order.
+        atEndOfTurn: function () {
+            if (this.turnTimer)
                 return;
             var self = this;
-            this.appendTimer = setTimeout(function () {
-                self.appendTimer = null;
+            this.turnTimer = setTimeout(function () {
+                self.turnTimer = null;
                 self.appendDue();
+                if (self.acknowledgeWanted) {
+                    self.acknowledgeWanted = false;
+                    self.acknowledgeNow();
+                }
             }, 0);
         },
 
@@ -263,22 +273,26 @@ function (_, Room_Base_View, Chat_Messages_View) {
         // chat does not go through its whole history on every message. The records of one
         // turn of the event loop go back together at its end, each as its own event, in
         // one trip through the socket: a burst would otherwise pay the trip per record.
+        // Whether the chat is open to be viewed (acknowledging) is asked then, once for
+        // the turn's updates.
         acknowledge: function () {
-            if (this.acknowledgeTimer)
-                return;
-            var self = this;
-            this.acknowledgeTimer = setTimeout(function () {
-                self.acknowledgeTimer = null;
-                self.acknowledgeNow();
-            }, 0);
+            this.acknowledgeWanted = true;
+            this.atEndOfTurn();
         },
 
         // Whether received records wait for the end of the turn to go back.
         acknowledgeDue: function () {
-            return !!this.acknowledgeTimer;
+            return this.acknowledgeWanted;
+        },
+
+        // The subclass says when what it holds is being viewed.
+        acknowledging: function () {
+            return false;
         },
 
         acknowledgeNow: function () {
+            if (!this.el || !this.acknowledging())
+                return;
             var unsent = _.values(this.unsent);
             this.unsent = {};
             var due = _.filter(unsent, this.wantsAcknowledgement, this);
@@ -296,7 +310,8 @@ function (_, Room_Base_View, Chat_Messages_View) {
                 this.onUpdateMessage();
         },
 
-        // The subclass acknowledges here when its chat is open.
+        // The subclass asks here for the hand-back (acknowledge); whether its chat is open
+        // is looked at when the turn ends (acknowledging).
         onUpdateMessage: function () {},
 
         destroy: function () {
@@ -304,12 +319,10 @@ function (_, Room_Base_View, Chat_Messages_View) {
             if (this.reportTimer)
                 clearTimeout(this.reportTimer);
             this.reportTimer = null;
-            if (this.acknowledgeTimer)
-                clearTimeout(this.acknowledgeTimer);
-            this.acknowledgeTimer = null;
-            if (this.appendTimer)
-                clearTimeout(this.appendTimer);
-            this.appendTimer = null;
+            if (this.turnTimer)
+                clearTimeout(this.turnTimer);
+            this.turnTimer = null;
+            this.acknowledgeWanted = false;
             this.rowsDue = [];
             _.each(this.items, function (item) { item.destroy(); });
             this.items = {};
