@@ -47,6 +47,17 @@ define(["underscore", "backbone"], function (_, Backbone) {
             window.socketio.emit("/" + this.get("id"), event, data);
         },
 
+        // Each payload of `list` as its own event, in order, in one call to the bridge.
+        emitEach: function (event, list) {
+            var nsp = "/" + this.get("id");
+            if (typeof window.socketio.emitEach === "function") {
+                window.socketio.emitEach(nsp, event, list);
+                return;
+            }
+            for (var i = 0; i < list.length; ++i)
+                window.socketio.emit(nsp, event, list[i]);
+        },
+
         on: function (event, callback, context) {
             window.socketio.on("/" + this.get("id"), event, callback);
             return Backbone.Model.prototype.on.call(this, event, callback, context);

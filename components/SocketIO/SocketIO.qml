@@ -56,6 +56,21 @@ Item {
         bridge.emit(nsp, event, text(event, data));
     }
 
+    // Each value of `list` as its own event, in order, in one call to the bridge: a chat
+    // that hands back a burst of records pays one serialisation and one call for all.
+    // A value that JSON cannot carry goes out as a null argument, as with emit.
+    function emitEach(nsp, event, list) {
+        var payload;
+        try {
+            payload = JSON.stringify(list);
+        } catch (e) {
+            for (var i = 0; i < list.length; ++i)
+                emit(nsp, event, list[i]);
+            return;
+        }
+        bridge.emitEach(nsp, event, payload);
+    }
+
     // The callback is reached through the caller's own registry, from messageIO; calling
     // it here as well would run every handler twice.
     function on(nsp, event, callback) {

@@ -49,8 +49,46 @@ template<typename F> void SioClient::post(F &&f)
     bool wake;
     {
         QMutexLocker lock(&m_outbox->mutex);
-        wake = m_outbox->calls.empty();
+        // Non-empty calls have their trip scheduled, except while wakes are held.
+        wake = m_outbox->calls.empty() && !m_outbox->holding;
         m_outbox->calls.emplace_back(std::forward<F>(f));
+    }
+    if (wake) {
+        std::shared_ptr<Outbox> outbox = m_outbox;
+        QMetaObject::invokeMethod(m_engine, [outbox] { outbox->run(); }, Qt::QueuedConnection);
+    }
+}
+
+void SioClient::emitEach(const QString &nsp, const QString &name, std::function<SioMessage::Ptr()> list)
+{
+    SioEngine *engine = m_engine;
+    const QString space = SioPacket::normalizeNamespace(nsp);
+    post([engine, space, name, list = std::move(list)] {
+        const SioMessage::Ptr values = list();
+        if (!values || values->kind() != SioMessage::Array) {
+            qWarning().noquote() << "socket.io: the events" << name << "on" << space << "are not a list, nothing sent";
+            return;
+        }
+        for (const SioMessage::Ptr &value : values->items())
+            engine->emitEvent(space, name, {value});
+    });
+}
+
+void SioClient::holdWakes()
+{
+    QMutexLocker lock(&m_outbox->mutex);
+    m_outbox->holding = true;
+}
+
+void SioClient::releaseWakes()
+{
+    bool wake;
+    {
+        QMutexLocker lock(&m_outbox->mutex);
+        m_outbox->holding = false;
+        // A trip scheduled before the hold may have run part of them already; one more
+        // trip over an empty list costs nothing.
+        wake = !m_outbox->calls.empty();
     }
     if (wake) {
         std::shared_ptr<Outbox> outbox = m_outbox;

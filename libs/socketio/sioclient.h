@@ -53,6 +53,15 @@ public:
     void on(const QString &nsp, const QString &name, EventHandler handler);
     void off(const QString &nsp, const QString &name);
     void emit(const QString &nsp, const QString &name, std::vector<SioMessage::Ptr> args);
+    // Each item of the array that `list` makes, as its own event with that one argument,
+    // in order. `list` runs on the network thread, so building the values (parsing text)
+    // costs the caller's thread nothing; anything but an array sends nothing.
+    void emitEach(const QString &nsp, const QString &name, std::function<SioMessage::Ptr()> list);
+    // The calls made between these two wait for the second, which wakes the network
+    // thread once for all of them, in order: a caller that sends many events in one go
+    // (a chat handing back a burst of records) would otherwise wake it for each one.
+    void holdWakes();
+    void releaseWakes();
 
 private:
     // Calls for the network thread that wait for its next turn, run there in order. One
@@ -62,6 +71,7 @@ private:
     {
         QMutex mutex;
         std::vector<std::function<void()>> calls;
+        bool holding = false;
         void run();
     };
 

@@ -24,7 +24,10 @@ SocketIOItem::SocketIOItem(QQuickItem *parent)
 
 SocketIOItem::~SocketIOItem()
 {
-    // The client first: it ends its thread, so no listener runs on a half-destroyed item.
+    // What waits for the end of the turn goes first. Then the client: it ends its thread,
+    // so no listener runs on a half-destroyed item.
+    if (m_wakesHeld)
+        m_client->releaseWakes();
     m_client.reset();
     m_lastMessage.reset();
     m_attachments.clear();
@@ -56,9 +59,29 @@ std::vector<SioMessage::Ptr> SocketIOItem::arguments(const QString &message)
     return args;
 }
 
+void SocketIOItem::sendAtEndOfTurn()
+{
+    if (m_wakesHeld)
+        return;
+    m_wakesHeld = true;
+    m_client->holdWakes();
+    QMetaObject::invokeMethod(this, [this] {
+        m_wakesHeld = false;
+        m_client->releaseWakes();
+    }, Qt::QueuedConnection);
+}
+
 void SocketIOItem::emit(const QString &nsp, const QString &event, const QString &message)
 {
+    sendAtEndOfTurn();
     m_client->emit(nsp, event, arguments(message));
+}
+
+void SocketIOItem::emitEach(const QString &nsp, const QString &event, const QString &messages)
+{
+    sendAtEndOfTurn();
+    // Parsed on the network thread: a burst of hand-backs costs this thread one call.
+    m_client->emitEach(nsp, event, [messages] { return SocketIOPayload::fromJsonText(messages); });
 }
 
 void SocketIOItem::holdUntilAuthorised(const QString &nsp)
@@ -68,6 +91,7 @@ void SocketIOItem::holdUntilAuthorised(const QString &nsp)
 
 void SocketIOItem::authorise(const QString &nsp, const QString &event, const QString &message)
 {
+    sendAtEndOfTurn();
     m_client->authorise(nsp, event, arguments(message));
 }
 

@@ -35,6 +35,10 @@ public:
     Q_INVOKABLE void disconnect(const QString &nsp);
     Q_INVOKABLE void on(const QString &nsp, const QString &event);
     Q_INVOKABLE void emit(const QString &nsp, const QString &event, const QString &message);
+    // The JSON text of an array: each of its values goes out as its own event, in order,
+    // as emit() would send it, parsed on the client's thread (the last outgoing message
+    // stays emit()'s). Text that is not an array sends nothing (a warning says so).
+    Q_INVOKABLE void emitEach(const QString &nsp, const QString &event, const QString &messages);
     // Joins nsp; after every join of it, its events wait until authorise().
     Q_INVOKABLE void holdUntilAuthorised(const QString &nsp);
     // Sends the event ahead of what waits on nsp, then the rest in order; dropped when
@@ -58,6 +62,9 @@ Q_SIGNALS:
 
 private:
     std::vector<SioMessage::Ptr> arguments(const QString &message);
+    // What QML sends in one turn of the event loop reaches the network thread in one
+    // trip, at the end of the turn.
+    void sendAtEndOfTurn();
 
     std::unique_ptr<SioClient> m_client;
     SioReconnectPolicy m_policy;
@@ -65,5 +72,6 @@ private:
     QTimer *m_keepAlive;
     SocketIOInbox *m_inbox;
     SioMessage::Ptr m_lastMessage;
+    bool m_wakesHeld = false;
     std::vector<QByteArray> m_attachments; // JSON text carries no binary, so always empty
 };

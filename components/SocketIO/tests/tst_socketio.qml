@@ -143,6 +143,24 @@ TestCase {
         compare(events[4].argsText, '[{"ok":1}]');
     }
 
+    // A list goes out as one event per value, in order with single emits around it; a
+    // value JSON cannot carry makes every value of that list go one by one, itself as null.
+    function test_emit_each_in_order() {
+        var m = peer("31", "s");
+        m.connect();
+        m.emit("setSeq", { n: 0 });
+        m.emitEach("setSeq", [{ n: 1 }, { n: 2, a: "é\"" }, null]);
+        m.emit("setSeq", { n: 3 });
+        var cycle = {};
+        cycle.self = cycle;
+        m.emitEach("setSeq", [{ n: 4 }, cycle]);
+        m.emitEach("setSeq", []);
+        tryVerify(function () { return serverEntries("event", "/31").length >= 8; }, 5000);
+        compare(eventsOn("/31"), ["setAuthSocket [{\"connect.sid\":\"s\"}]", "setSeq [{\"n\":0}]", "setSeq [{\"n\":1}]",
+                                  "setSeq [{\"n\":2,\"a\":\"é\\\"\"}]", "setSeq [null]", "setSeq [{\"n\":3}]",
+                                  "setSeq [{\"n\":4}]", "setSeq [null]"]);
+    }
+
     // Without a join callback nobody authorises the namespace, so nothing is held.
     function test_plain_namespace_is_not_held() {
         socketio.connect(testServer.url()).of("/plain");

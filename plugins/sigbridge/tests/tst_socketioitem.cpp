@@ -56,7 +56,7 @@ private slots:
         const QList<QByteArray> expected = {
             "socketConnect(QString)", "socketDisconnect(QString)", "socketMessage(QString,QString,QString)",
             "connect(QString)", "disconnect(QString)", "on(QString,QString)", "emit(QString,QString,QString)",
-            "holdUntilAuthorised(QString)", "authorise(QString,QString,QString)"};
+            "emitEach(QString,QString,QString)", "holdUntilAuthorised(QString)", "authorise(QString,QString,QString)"};
         QCOMPARE(mo->methodCount() - mo->methodOffset(), expected.size());
         for (int i = 0; i < expected.size(); ++i) {
             const QMetaMethod m = mo->method(mo->methodOffset() + i);
@@ -100,6 +100,24 @@ private slots:
         const QJsonObject e = m_server.entries("event", "/e").first();
         QCOMPARE(e.value("event").toString(), QString("ev"));
         QCOMPARE(e.value("argsText").toString(), sent);
+    }
+
+    // Each value of a list as its own event, in order after what was emitted before it;
+    // text that is not a list sends nothing and says so, and what follows still goes.
+    void emitEachSendsEveryValue()
+    {
+        SocketIOItem item;
+        item.connect(m_server.url());
+        item.emit("/l", "ev", R"({"n":0})");
+        item.emitEach("/l", "ev", R"([{"n":1},"two",null])");
+        QTest::ignoreMessage(QtWarningMsg, "socket.io: the events ev on /l are not a list, nothing sent");
+        item.emitEach("/l", "ev", R"({"n":9})");
+        item.emit("/l", "ev", R"({"n":3})");
+        QVERIFY(m_server.waitForCount("event", "/l", 5));
+        QStringList sent;
+        for (const QJsonObject &e : m_server.entries("event", "/l"))
+            sent << e.value("argsText").toString();
+        QCOMPARE(sent, (QStringList{R"([{"n":0}])", R"([{"n":1}])", R"(["two"])", "[null]", R"([{"n":3}])"}));
     }
 
     void incomingPayloadTexts_data()

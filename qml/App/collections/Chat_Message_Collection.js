@@ -1,5 +1,5 @@
-define(["underscore", "App/collections/App_Base_Collection", "App/models/Chat_Message_Model"],
-function (_, App_Base_Collection, Chat_Message_Model) {
+define(["underscore", "App/collections/App_Base_Collection", "App/collections/Record_Id_Index", "App/models/Chat_Message_Model"],
+function (_, App_Base_Collection, Record_Id_Index, Chat_Message_Model) {
     // Every received record passes these checks: plain code, no closures per record.
     function isId(value) {
         var type = typeof value;
@@ -33,6 +33,12 @@ function (_, App_Base_Collection, Chat_Message_Model) {
             this.listmodel = options.listmodel || null;
         },
 
+        // A chat holds thousands of records: an index whose lookups do not grow with them.
+        _reset: function () {
+            App_Base_Collection.prototype._reset.apply(this, arguments);
+            this._byId = new Record_Id_Index();
+        },
+
         url: function () {
             return this.appmodel.url() + "/peers/" + this.peer.get("id") + "/messages";
         },
@@ -63,6 +69,8 @@ function (_, App_Base_Collection, Chat_Message_Model) {
             var kept = this.kept(_.isArray(data) ? data : [data]);
             if (!kept.length)
                 return [];
+            if (kept.length === 1 && !this.comparator && !this.get(kept[0].id))
+                return this.addNew(kept[0]);
             // The records this collection did not hold yet are news: the chats announce them.
             var fresh = _.filter(kept, function (record) { return !this.get(record.id); }, this);
             var added = this.addMessages(kept);
@@ -70,6 +78,23 @@ function (_, App_Base_Collection, Chat_Message_Model) {
             if (received.length)
                 this.trigger("received", received, this);
             return added;
+        },
+
+        // One new record, the usual payload of a busy chat: added as the library's set
+        // adds it (the record's "add", then the collection's "update", then "received"),
+        // without the set's generic work for merging, removing and sorting.
+        addNew: function (record) {
+            var options = { add: true, remove: false, merge: true, appmodel: this.appmodel };
+            var model = this._prepareModel(record, options);
+            if (!model)
+                return [];
+            this.models.push(model);
+            this._addReference(model, options);
+            this.length += 1;
+            model.trigger("add", model, this, options);
+            this.trigger("update", this, options);
+            this.trigger("received", [model], this);
+            return [model];
         },
 
         kept: function (records) {

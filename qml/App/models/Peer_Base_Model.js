@@ -91,8 +91,20 @@ function (_, Backbone, App_Base_Record, Streams_Models_Collection, Chat_Message_
             this.connection.disconnect();
         },
 
+        // The socket writes the attributes out as JSON text within this call, so a record
+        // with the library's own toJSON needs no copy of them first.
         send: function (message) {
-            this.connection.setMessageES(message.toJSON ? message.toJSON() : message);
+            this.connection.setMessageES(this.attributesOf(message));
+        },
+
+        // As send(message) for each, in one trip through the socket.
+        sendEach: function (messages) {
+            this.connection.setMessagesES(_.map(messages, this.attributesOf, this));
+        },
+
+        attributesOf: function (message) {
+            var plain = message instanceof Backbone.Model && message.toJSON === Backbone.Model.prototype.toJSON;
+            return plain ? message.attributes : message.toJSON ? message.toJSON() : message;
         },
 
         call: function (attributes) {

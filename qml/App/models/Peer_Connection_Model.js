@@ -271,6 +271,11 @@ define(["underscore", "backbone", "socket.io"], function (_, Backbone, Socket_Io
             this.emit("setMessageES", { data: attributes });
         },
 
+        // Several messages, each its own "setMessageES", in one go.
+        setMessagesES: function (list) {
+            this.socket.emitEach("setMessageES", _.map(list, function (attributes) { return { data: attributes }; }));
+        },
+
         setDialerRSE: function (attributes) {
             this.emit("setDialerRSE", { dialer: attributes });
         },

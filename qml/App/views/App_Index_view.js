@@ -75,6 +75,12 @@ function (_, Backbone, App_Base_Model, App_Module_View) {
             var id = message.nsp.substring(1);
             var event = message.data[0];
             var payload = message.data[1];
+            // A listed peer, the usual case, is reached without a callback made per event.
+            var listed = this.model.peers.get(id);
+            if (listed && listed.connection) {
+                listed.connection.socket.trigger(event, payload);
+                return;
+            }
             this.model.peers.getModel({ id: id }, function (error, peer) {
                 if (error || !peer || !peer.connection) {
                     console.log("App_Index_View.onMessageIO: " + event + " on " + message.nsp + " dropped");

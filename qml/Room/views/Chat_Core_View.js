@@ -3,6 +3,14 @@
 // the author sees a message when the server delivers it back.
 define(["underscore", "Room/views/Room_Base_View", "Room/views/Chat_Messages_View"],
 function (_, Room_Base_View, Chat_Messages_View) {
+    // Where a record sits in the maps below: its cid's number. The engine gives an object
+    // a new shape for every new text key and keeps them all, which a long chat paid per
+    // message; number keys are array slots.
+    function slotOf(message) {
+        var n = +String(message.cid).slice(1);
+        return n > 0 ? n : message.cid;
+    }
+
     return Room_Base_View.extend({
         TAG: "Chat_Core_View",
 
@@ -17,6 +25,9 @@ function (_, Room_Base_View, Chat_Messages_View) {
             // no per-message view objects.
             this.items = {};
             this.listed = {};
+            this.rowsDue = [];
+            this.acknowledgeWanted = false;
+            this.turnTimer = null;
             // Received messages of this chat that the server has not yet echoed as
             // viewed, by cid, and those of them not handed back since the last join or
             // render. A hand-back can be lost (a dropped packet, a reconnect): the record
@@ -57,9 +68,13 @@ function (_, Room_Base_View, Chat_Messages_View) {
             return this.listAt(message, -1);
         },
 
+        isListed: function (message) {
+            return this.listed[slotOf(message)] === true;
+        },
+
         // Lists a message of this chat once, as row `index` (-1: at the end).
         listAt: function (message, index) {
-            if (!this.el || !this.matches(message) || this.listed[message.cid])
+            if (!this.el || !this.matches(message) || this.listed[slotOf(message)])
                 return false;
             this.onChangeStatus(message);
             var type = message.get("message_type");
@@ -67,19 +82,63 @@ function (_, Room_Base_View, Chat_Messages_View) {
                 console.warn(this.TAG + ".onAddMessage: MESSAGE TYPE NOT SUPPORTE > " + type);
                 return false;
             }
-            this.listed[message.cid] = true;
+            this.listed[slotOf(message)] = true;
             var row = {
                 id: String(message.id),
                 subject: String(message.get("subject") || ""),
                 body: String(message.get("body") || "")
             };
+            if (index < 0) {
+                this.appendSoon(row);
+                return true;
+            }
+            this.appendDue();
             var rows = this.el.chat_message_collection;
-            if (index < 0 || index >= rows.count)
+            if (index >= rows.count)
                 rows.append(row);
             else
                 rows.insert(index, row);
             this.reportListed();
             return true;
+        },
+
+        // Rows for the end of the list wait for the end of the turn of the event loop and go
+        // in together: the list then takes one change for a burst, not one per message.
+        // Whatever reads or reorders the rows first appends what waits (appendDue).
+        appendSoon: function (row) {
+            this.rowsDue.push(row);
+            this.atEndOfTurn();
+        },
+
+        // One timer a turn for the rows that wait and the hand-backs, in this order.
+        atEndOfTurn: function () {
+            if (this.turnTimer)
+                return;
+            var self = this;
+            this.turnTimer = setTimeout(function () {
+                self.turnTimer = null;
+                self.appendDue();
+                if (self.acknowledgeWanted) {
+                    self.acknowledgeWanted = false;
+                    self.acknowledgeNow();
+                }
+            }, 0);
+        },
+
+        appendDue: function () {
+            if (!this.rowsDue.length)
+                return;
+            var due = this.rowsDue;
+            this.rowsDue = [];
+            if (!this.el)
+                return;
+            this.el.chat_message_collection.append(due);
+            this.reportListed();
+        },
+
+        // Whether rows wait for the end of the turn to be listed.
+        listingDue: function () {
+            return this.rowsDue.length > 0;
         },
 
         // How long the chat is, said in the log at most once a REPORT_MS: a busy chat
@@ -99,6 +158,7 @@ function (_, Room_Base_View, Chat_Messages_View) {
 
         // The row of message `id` from row `from` on, or -1.
         rowOf: function (id, from) {
+            this.appendDue();
             var rows = this.el.chat_message_collection;
             for (var i = from; i < rows.count; ++i) {
                 if (rows.get(i).id === id)
@@ -135,7 +195,7 @@ function (_, Room_Base_View, Chat_Messages_View) {
             if (item)
                 return item;
             var message = this.peer().messages.get(id);
-            if (!message || !this.listed[message.cid])
+            if (!message || !this.listed[slotOf(message)])
                 return null;
             item = this.items[id] = new Chat_Messages_View[message.get("message_type")]({ model: message }, this.appmodel);
             return item;
@@ -198,7 +258,7 @@ function (_, Room_Base_View, Chat_Messages_View) {
         },
 
         onChangeStatus: function (message) {
-            var cid = message.cid;
+            var cid = slotOf(message);
             if (this.matches(message) && this.wantsAcknowledgement(message)) {
                 if (!this.pending[cid])
                     this.pending[cid] = this.unsent[cid] = message;
@@ -210,15 +270,36 @@ function (_, Room_Base_View, Chat_Messages_View) {
 
         // Hands each received record back, unchanged: the server marks it viewed. Only
         // what was not handed back since the last join or render is looked at, so a busy
-        // chat does not go through its whole history on every message.
+        // chat does not go through its whole history on every message. The records of one
+        // turn of the event loop go back together at its end, each as its own event, in
+        // one trip through the socket: a burst would otherwise pay the trip per record.
+        // Whether the chat is open to be viewed (acknowledging) is asked then, once for
+        // the turn's updates.
         acknowledge: function () {
-            var peer = this.peer();
+            this.acknowledgeWanted = true;
+            this.atEndOfTurn();
+        },
+
+        // Whether received records wait for the end of the turn to go back.
+        acknowledgeDue: function () {
+            return this.acknowledgeWanted;
+        },
+
+        // The subclass says when what it holds is being viewed.
+        acknowledging: function () {
+            return false;
+        },
+
+        acknowledgeNow: function () {
+            if (!this.el || !this.acknowledging())
+                return;
             var unsent = _.values(this.unsent);
             this.unsent = {};
-            _.each(unsent, function (message) {
-                if (this.wantsAcknowledgement(message))
-                    peer.send(message);
-            }, this);
+            var due = _.filter(unsent, this.wantsAcknowledgement, this);
+            var peer = this.peer();
+            // A peer that left meanwhile: they stay pending for its next join.
+            if (due.length && peer.connection)
+                peer.sendEach(due);
         },
 
         // After a (re)join or a render: every record still waiting for its viewed echo is
@@ -229,7 +310,8 @@ function (_, Room_Base_View, Chat_Messages_View) {
                 this.onUpdateMessage();
         },
 
-        // The subclass acknowledges here when its chat is open.
+        // The subclass asks here for the hand-back (acknowledge); whether its chat is open
+        // is looked at when the turn ends (acknowledging).
         onUpdateMessage: function () {},
 
         destroy: function () {
@@ -237,6 +319,11 @@ function (_, Room_Base_View, Chat_Messages_View) {
             if (this.reportTimer)
                 clearTimeout(this.reportTimer);
             this.reportTimer = null;
+            if (this.turnTimer)
+                clearTimeout(this.turnTimer);
+            this.turnTimer = null;
+            this.acknowledgeWanted = false;
+            this.rowsDue = [];
             _.each(this.items, function (item) { item.destroy(); });
             this.items = {};
             this.listed = {};

@@ -114,6 +114,9 @@ Item {
         spacing: 5
         clip: true
         model: chat_message_collection
+        // A burst of messages makes and drops rows all the time: rows that scroll out are
+        // kept for those that come in.
+        reuseItems: true
         boundsBehavior: Flickable.StopAtBounds
         activeFocusOnTab: count > 0
         keyNavigationEnabled: true
@@ -140,6 +143,13 @@ Item {
             following = true;
             currentIndex = count - 1;
             positionViewAtEnd();
+        }
+        // One focus ring for the list, on the current row: a ring in every row would be
+        // made and laid out with each row.
+        FocusFrame {
+            parent: messages.currentItem
+            spacing: -2
+            shown: parent !== null && messages.activeFocus
         }
         Timer {
             id: toNewestTimer

@@ -1,6 +1,5 @@
 import QtQuick 2.15
 import FontAwesome 1.0
-import Access 1.0
 
 // One text message of a chat. Author, text and date are other people's words: shown as
 // they are, never as markup. The message view sets `mine`, `checks` and the date once;
@@ -32,13 +31,9 @@ Item {
 
     // Read as author, text and time.
     Accessible.role: Accessible.ListItem
-    Accessible.name: [author.text, bodyText.text, date.text].filter(function (part) { return part !== ""; }).join(", ")
+    Accessible.name: author.text + (author.text && bodyText.text ? ", " : "") + bodyText.text
+                     + (date.text && (author.text || bodyText.text) ? ", " : "") + date.text
     Accessible.focusable: true
-
-    FocusFrame {
-        spacing: -2
-        shown: chat_message_text.ListView.isCurrentItem && chat_message_text.ListView.view.activeFocus
-    }
 
     Rectangle {
         id: background
@@ -48,15 +43,14 @@ Item {
         opacity: 0.7
     }
 
+    // Fixed places in the fixed width: a row is made for every message that comes into
+    // sight, and each anchor or binding more is paid per row.
     Text {
         id: author
+        x: 5
+        y: 5
+        width: 290
         height: 15
-        anchors.top: parent.top
-        anchors.topMargin: 5
-        anchors.left: parent.left
-        anchors.leftMargin: 5
-        anchors.right: parent.right
-        anchors.rightMargin: 5
         text: chat_message_text.model.subject
         color: "#ffffff"
         font.pointSize: 10
@@ -66,12 +60,9 @@ Item {
 
     Text {
         id: bodyText
-        anchors.top: parent.top
-        anchors.topMargin: 25
-        anchors.left: parent.left
-        anchors.leftMargin: 5
-        anchors.right: parent.right
-        anchors.rightMargin: 5
+        x: 5
+        y: 25
+        width: 290
         text: chat_message_text.cut ? chat_message_text.model.body.slice(0, chat_message_text.shownLength) + "\u2026"
                                     : chat_message_text.model.body
         color: "#e7e7e7"
@@ -81,90 +72,100 @@ Item {
         textFormat: Text.PlainText
     }
 
-    // Opens the whole text in the chat's reader.
-    Text {
-        id: readAll
-        visible: chat_message_text.cut
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 5
-        anchors.left: parent.left
-        anchors.leftMargin: 5
-        text: qsTrId("chat.core.readall")
-        color: "#53bdeb"
-        font.pointSize: 10
-        font.underline: true
-        textFormat: Text.PlainText
-        MouseArea {
-            anchors.fill: readAll
-            onClicked: if (chat_message_text.core) chat_message_text.core.read(chat_message_text.model.body)
-        }
-    }
-
-    Text {
-        id: date
-        width: 120
+    // The bottom line: Read all, the date and the checks, 5 px above the bottom.
+    Item {
+        id: bottomLine
+        y: chat_message_text.height - 17
+        width: 300
         height: 12
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 5
-        anchors.right: parent.right
-        anchors.rightMargin: 25
-        color: "#b7b7b7"
-        font.pointSize: 10
-        horizontalAlignment: Text.AlignRight
-        textFormat: Text.PlainText
-    }
 
-    Row {
-        id: status
-        width: 24
-        height: 12
-        spacing: 1
-        anchors.bottom: parent.bottom
-        anchors.bottomMargin: 5
-        anchors.right: parent.right
-        anchors.rightMargin: 5
-        visible: chat_message_text.mine && chat_message_text.checks > 0
-        property alias icon1: icon1
-        property alias icon2: icon2
+        // Opens the whole text in the chat's reader.
         Text {
-            id: icon1
-            text: "\uf00c"
-            color: chat_message_text.checks === 2 ? "#53bdeb" : "#929292"
-            font.family: FontAwesome.fontFamily
+            id: readAll
+            visible: chat_message_text.cut
+            x: 5
+            anchors.bottom: bottomLine.bottom
+            text: chat_message_text.cut ? qsTrId("chat.core.readall") : ""
+            color: "#53bdeb"
             font.pointSize: 10
-            visible: chat_message_text.checks > 0
+            font.underline: true
+            textFormat: Text.PlainText
+            MouseArea {
+                anchors.fill: readAll
+                onClicked: if (chat_message_text.core) chat_message_text.core.read(chat_message_text.model.body)
+            }
+        }
+
+        Text {
+            id: date
+            x: 155
+            width: 120
+            height: 12
+            color: "#b7b7b7"
+            font.pointSize: 10
+            horizontalAlignment: Text.AlignRight
             textFormat: Text.PlainText
         }
-        Text {
-            id: icon2
-            text: "\uf00c"
-            color: chat_message_text.checks === 2 ? "#53bdeb" : "#929292"
-            font.family: FontAwesome.fontFamily
-            font.pointSize: 10
-            visible: chat_message_text.checks > 0
-            textFormat: Text.PlainText
+
+        // Only the user's own messages have checks: the glyphs are set for those alone.
+        Item {
+            id: status
+            x: 271
+            width: 24
+            height: 12
+            visible: chat_message_text.mine && chat_message_text.checks > 0
+            property alias icon1: icon1
+            property alias icon2: icon2
+            Text {
+                id: icon1
+                text: chat_message_text.mine ? "\uf00c" : ""
+                color: chat_message_text.checks === 2 ? "#53bdeb" : "#929292"
+                font.family: FontAwesome.fontFamily
+                font.pointSize: 10
+                textFormat: Text.PlainText
+            }
+            Text {
+                id: icon2
+                x: icon1.width + 1
+                text: icon1.text
+                color: icon1.color
+                font.family: FontAwesome.fontFamily
+                font.pointSize: 10
+                textFormat: Text.PlainText
+            }
         }
     }
 
-    // The list's parent is the chat item, which makes and drops the row's view.
+    // The list's parent is the chat item, which makes and drops the row's view. The list
+    // keeps rows that scroll out for the rows that come in: a row binds itself to the
+    // view of its message when it is made or taken again, and lets it go when it is put
+    // aside or destroyed.
     property var core: null
+    property string boundId: ""
 
-    Component.onCompleted: {
+    function bindView() {
         if (cut)
             console.log("Chat_Message_Text: message " + model.id + " shown cut at " + shownLength + " of "
                         + model.body.length + " characters");
         core = ListView.view ? ListView.view.parent : null;
-        view = core && core.itemViewFor ? core.itemViewFor(chat_message_text.model.id) : null;
+        boundId = String(model.id);
+        view = core && core.itemViewFor ? core.itemViewFor(boundId) : null;
         if (view) {
             view.el = chat_message_text;
             view.render();
         }
     }
 
-    Component.onDestruction: {
+    function unbindView() {
         if (view && core && core.releaseItemView)
-            core.releaseItemView(chat_message_text.model.id, chat_message_text);
+            core.releaseItemView(boundId, chat_message_text);
         else if (view)
             view.unbind(chat_message_text);
+        view = null;
     }
+
+    Component.onCompleted: bindView()
+    ListView.onReused: bindView()
+    ListView.onPooled: unbindView()
+    Component.onDestruction: unbindView()
 }

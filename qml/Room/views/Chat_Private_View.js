@@ -49,6 +49,7 @@ define(["underscore", "Room/views/Chat_Core_View"], function (_, Chat_Core_View)
         listHistory: function (records) {
             if (!this.el)
                 return;
+            this.appendDue();
             var messages = this.peer().messages;
             var rows = this.el.chat_message_collection;
             var at = 0; // rows above are the history, in order
@@ -56,7 +57,7 @@ define(["underscore", "Room/views/Chat_Core_View"], function (_, Chat_Core_View)
                 var message = _.isObject(record) ? messages.get(record.id) : null;
                 if (!message || !this.matches(message))
                     return;
-                if (!this.listed[message.cid]) {
+                if (!this.isListed(message)) {
                     if (this.listAt(message, at))
                         ++at;
                     return;
@@ -78,9 +79,13 @@ define(["underscore", "Room/views/Chat_Core_View"], function (_, Chat_Core_View)
                 && String(message.get("author_id")) === String(this.peer().id);
         },
 
+        // Decided at the end of the turn (acknowledging).
         onUpdateMessage: function () {
-            if (this.panelOn(PRIVATE) && this.peer().get("select") === true)
-                this.acknowledge();
+            this.acknowledge();
+        },
+
+        acknowledging: function () {
+            return this.panelOn(PRIVATE) && this.peer().get("select") === true;
         }
     });
 });

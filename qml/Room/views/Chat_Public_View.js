@@ -26,9 +26,13 @@ define(["underscore", "Room/views/Chat_Core_View"], function (_, Chat_Core_View)
                 && String(message.get("author_id")) !== String(this.peer().id);
         },
 
+        // Decided at the end of the turn (acknowledging).
         onUpdateMessage: function () {
-            if (this.panelOn(PUBLIC))
-                this.acknowledge();
+            this.acknowledge();
+        },
+
+        acknowledging: function () {
+            return this.panelOn(PUBLIC);
         },
 
         setNumPeers: function () {

@@ -96,6 +96,10 @@ TestCase {
         DOM.window.socketio = {
             connect: function (url) { return socketio.connect(url); },
             emit: function (nsp, event, data) { test.sent.push({ nsp: nsp, event: event, data: data }); return socketio.emit(nsp, event, data); },
+            emitEach: function (nsp, event, list) {
+                list.forEach(function (data) { test.sent.push({ nsp: nsp, event: event, data: data }); });
+                return socketio.emitEach(nsp, event, list);
+            },
             on: function (nsp, event, callback) { return socketio.on(nsp, event, callback); },
             disconnect: function (nsp) { return socketio.disconnect(nsp); }
         };
@@ -253,7 +257,20 @@ TestCase {
         return delegateFor(chat, id);
     }
 
+    // The chats hand received records back at the end of the turn: what was sent is read
+    // once none of them has a hand-back due.
+    function settled() {
+        var room = test.view ? test.view.model.modules.room : null;
+        var chats = room ? room.chats : null;
+        if (!chats || !chats.publics || !chats.privates)
+            return;
+        var views = libs._.values(chats.publics.items).concat(libs._.values(chats.privates.items));
+        tryVerify(function () { return views.every(function (v) { return !v.acknowledgeDue() && !v.listingDue(); }); }, 5000,
+                  "the hand-backs and rows of the turn went");
+    }
+
     function sentMessages(nsp) {
+        settled();
         return test.sent.filter(function (m) { return m.event === "setMessageES" && (!nsp || m.nsp === nsp); });
     }
 
@@ -351,9 +368,82 @@ TestCase {
         deliver(own, first);
         deliver(own, first);
         deliver(own, [first, record(5002, 41, 41, false, 1, "second"), record(5002, 41, 41, false, 2, "second")]);
+        settled();
         compare(chat.el.chat_message_collection.count, 2, "each id listed once");
         compare(own.messages.get(5002).get("status"), 2, "the later copy merged into the record");
         compare(own.messages.length, 2);
+    }
+
+    // The message list's index: by number, by its text, by record, by cid; a record that
+    // leaves or changes its id is found only where it is now.
+    function test_message_index_finds_each_record_where_it_is() {
+        var appmodel = signedIn();
+        var messages = appmodel.peers.getSupplier().messages;
+        deliver(appmodel.peers.getSupplier(), [record(9001, 41, 41, false, 1), record(9002, 41, 41, false, 1)]);
+        var first = messages.get(9001);
+        verify(first, "found by number");
+        compare(messages.get("9001"), first, "by its text");
+        compare(messages.get({ id: 9001 }), first, "by attributes");
+        compare(messages.get(first), first, "by record");
+        compare(messages.get(first.cid), first, "by cid");
+        compare(messages.get(9003), undefined);
+        first.set("id", 9100);
+        compare(messages.get(9001), undefined, "not under its old id");
+        compare(messages.get(9100), first, "under its new one");
+        messages.remove(first);
+        compare(messages.get(9100), undefined, "gone with the record");
+        compare(messages.get(first.cid), undefined);
+        verify(messages.get(9002), "the other stays");
+        messages.reset();
+        compare(messages.get(9002), undefined, "and goes with a reset");
+    }
+
+    // Rows that scroll out are taken again for others: every row shown is bound to the
+    // view of the message it shows, with that message's author, text and date, the user's
+    // own in green and others' in grey, however far the list was scrolled.
+    function test_rows_taken_again_show_their_own_message() {
+        var appmodel = signedIn();
+        var own = appmodel.peers.getSupplier();
+        var chats = openChats(appmodel);
+        chats.show();
+        chats.el.chat_header.currentIndex = 1;
+        var chat = publicChat(chats);
+        var records = [];
+        for (var i = 0; i < 60; ++i)
+            records.push(record(9300 + i, i % 3 === 0 ? 7 : 41, i % 3 === 0 ? 7 : 41, false, 1, "row " + i));
+        deliver(own, records);
+        settled();
+        compare(chat.el.chat_message_collection.count, 60);
+        var list = chat.el.messages;
+        var check = function (where) {
+            waitForRendering(list);
+            var shown = [];
+            for (var i = 0; i < list.contentItem.children.length; ++i) {
+                var child = list.contentItem.children[i];
+                // Rows put aside for later stay where they were, out of sight.
+                if (child.background !== undefined && child.visible && child.y + child.height > list.contentY
+                        && child.y < list.contentY + list.height)
+                    shown.push(child);
+            }
+            verify(shown.length > 0, where + ": rows shown");
+            shown.forEach(function (el) {
+                verify(el.view, where + ": row " + el.message.text + " is bound to a view");
+                var message = el.view.model;
+                compare(el.message.text, message.get("body"), where + ": the row shows its message's text");
+                compare(el.date.text, message.get("date"), where + ": and its date");
+                compare(el.mine, message.get("author_id") === 7, where + ": " + message.get("body"));
+                compare(String(el.background.color), el.mine ? "#015c4b" : "#1f2c33");
+                compare(chat.el.getItemView(String(message.id)), el.view, where + ": the registered view");
+            });
+        };
+        tryVerify(function () { return list.atYEnd; }, 5000, "the newest in view");
+        check("at the end");
+        list.positionViewAtBeginning();
+        check("at the beginning");
+        list.positionViewAtIndex(30, ListView.Center);
+        check("in the middle");
+        list.positionViewAtEnd();
+        check("at the end again");
     }
 
     // What the user has open decides whether received messages go back as viewed.
@@ -673,10 +763,12 @@ TestCase {
         var chats = openChats(appmodel);
         var chat = privateChat(chats, viewer.id);
         tryVerify(function () { return chat.el !== null; });
+        settled();
         var before = peer.messages.length;
         var rows = chat.el.chat_message_collection.count;
         ignoreWarning("Chat_Message_Collection.receive: " + data.line + ", dropped");
         peer.connection.socket.trigger("getMessageSR", data.payload);
+        settled();
         compare(peer.messages.length, before);
         compare(chat.el.chat_message_collection.count, rows);
         // A good record in the same list still goes in.
