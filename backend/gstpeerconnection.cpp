@@ -102,11 +102,13 @@ static GstPromise *reportingPromise(GstPeerConnection *connection, const char *o
     }, new PromiseTarget { connection, operation, log }, [](gpointer raw) { delete static_cast<PromiseTarget *>(raw); });
 }
 
+
+
 GstPeerConnection::GstPeerConnection(const QString &iceServers, GstStunSelector *stun, QObject *parent)
     : RTCPeerConnectionWrapperInterface(parent)
     , m_ice(GstIceConfig::fromJson(iceServers))
     , m_stun(stun)
-    , m_latency(GstLatencyAdapter::Policy { GstRuntime::rtpLatencyMs() }, 500)
+    , m_latency(GstLatencyAdapter::Policy { GstRuntime::rtpLatencyMs() }, 200)
 {
     // A choice that arrives after the pipeline was built serves the streams gathered later.
     if (m_stun)
@@ -154,6 +156,7 @@ bool GstPeerConnection::ensurePipeline()
     g_object_set(m_webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE,
                  "latency", guint(GstRuntime::rtpLatencyMs()), nullptr);
     gst_bin_add(GST_BIN(m_pipeline), m_webrtc);
+    m_latency.setPipeline(m_pipeline);
     if (GstElement *rtpbin = gst_bin_get_by_name(GST_BIN(m_webrtc), "rtpbin")) {
         g_signal_connect(rtpbin, "on-new-ssrc", G_CALLBACK(tuneRtcp), nullptr);
         g_signal_connect(rtpbin, "new-jitterbuffer", G_CALLBACK(+[](GstElement *, GstElement *jitterbuffer, guint, guint,
@@ -909,6 +912,7 @@ void GstPeerConnection::linkReceivedPad(GstPad *pad)
             return GST_FLOW_OK;
         };
         gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, receiver, nullptr);
+        m_latency.addVideoSink(sink); // shown at their time once the path loses packets
         gst_object_unref(sink);
     }
     if (GstElement *level = gst_bin_get_by_name(GST_BIN(bin), "level")) {
