@@ -66,6 +66,9 @@ void GstLatencyAdapter::addVideoSink(GstElement *sink)
     QMutexLocker lock(&m_mutex);
     m_videoSinks.append(GST_ELEMENT(gst_object_ref(sink)));
     g_object_set(sink, "sync", gboolean(paced()), nullptr);
+    // A sink that comes after the raise (its stream's first packets were lost and asked
+    // for again) needs the pipeline's latency: the next check computes it.
+    m_sinkJoined = paced();
 }
 
 void GstLatencyAdapter::clear()
@@ -78,6 +81,7 @@ void GstLatencyAdapter::clear()
     m_lost.clear();
     m_asked.clear();
     m_pipeline = nullptr;
+    m_sinkJoined = false;
     m_latencyMs = m_policy.baseMs;
     m_held.restart();
 }
@@ -112,22 +116,30 @@ void GstLatencyAdapter::check()
     seen.quietForMs = m_quiet.elapsed();
     seen.heldForMs = m_held.elapsed();
     const int next = nextLatency(m_policy, m_latencyMs, seen);
-    if (next == m_latencyMs)
+    const bool joined = m_sinkJoined;
+    m_sinkJoined = false;
+    if (next == m_latencyMs && !joined)
         return;
     if (next > m_latencyMs)
         qDebug() << "RTCPeerConnection: packets lost, receive latency" << m_latencyMs << "->" << next << "ms";
-    else if (next == m_policy.baseMs)
+    else if (next < m_latencyMs && next == m_policy.baseMs)
         qDebug() << "RTCPeerConnection: no packet lost for a while, receive latency" << m_latencyMs << "->" << next << "ms";
-    else
+    else if (next < m_latencyMs)
         m_calm.restart(); // the next step down waits for another calm spell
     const bool wasPaced = paced();
-    m_latencyMs = next;
-    m_held.restart();
-    for (GstElement *jitterbuffer : qAsConst(m_jitterBuffers))
-        g_object_set(jitterbuffer, "latency", guint(next), nullptr);
+    if (next != m_latencyMs) {
+        m_latencyMs = next;
+        m_held.restart();
+        for (GstElement *jitterbuffer : qAsConst(m_jitterBuffers))
+            g_object_set(jitterbuffer, "latency", guint(next), nullptr);
+    }
     if (paced() != wasPaced)
         for (GstElement *sink : qAsConst(m_videoSinks))
             g_object_set(sink, "sync", gboolean(paced()), nullptr);
+    if ((paced() && !wasPaced) || joined)
+        qDebug() << "RTCPeerConnection: pictures of" << m_videoSinks.size() << "video sinks shown at their time";
+    else if (!paced() && wasPaced)
+        qDebug() << "RTCPeerConnection: pictures shown as they come again";
     // The sinks wait for the pipeline's latency, which follows the jitter buffers' only
     // when it is computed again: a query through every element, made without our lock,
     // which streaming threads take. The pipeline is not freed before clear(), which

@@ -72,6 +72,7 @@ private:
     QList<quint64> m_lost;               // num-lost of each at the last check
     QList<quint64> m_asked;              // rtx-count of each at the last check
     QList<GstElement *> m_videoSinks;    // our references
+    bool m_sinkJoined = false;           // one came while pictures are paced
     int m_latencyMs;
     QElapsedTimer m_calm;
     QElapsedTimer m_quiet;
