@@ -1,7 +1,10 @@
 // The receive latency a connection's jitter buffers get: the configured one on a clean
 // path, about two retransmission round trips once the path needs retransmissions, a round
 // trip more for each loss that a settled latency did not prevent (within the bounds), and
-// back down only after a calm spell, or at once when nothing was asked for again.
+// back down only after a calm spell, or at once when nothing was asked for again. And the
+// share of forward error correction a sender adds: all of it while its receiver asks for
+// retransmissions, none once it has asked for none for a while.
+#include "gstfecadapter.h"
 #include "gstlatencyadapter.h"
 
 #include <QtTest>
@@ -12,6 +15,8 @@ class TestLatencyPolicy : public QObject
 private slots:
     void nextLatency_data();
     void nextLatency();
+    void nextFecPercentage_data();
+    void nextFecPercentage();
 };
 
 void TestLatencyPolicy::nextLatency_data()
@@ -63,6 +68,28 @@ void TestLatencyPolicy::nextLatency()
     seen.quietForMs = quietFor;
     seen.heldForMs = heldFor;
     QCOMPARE(GstLatencyAdapter::nextLatency(GstLatencyAdapter::Policy {}, current, seen), expected);
+}
+
+void TestLatencyPolicy::nextFecPercentage_data()
+{
+    QTest::addColumn<int>("current");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<int>("quietFor");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("clean path: none") << 0 << false << 60000 << 0;
+    QTest::newRow("a retransmission asked for: all of it") << 0 << true << 0 << 50;
+    QTest::newRow("asked again: stays") << 50 << true << 0 << 50;
+    QTest::newRow("quiet, not for long enough") << 50 << false << 9999 << 50;
+    QTest::newRow("quiet spell: none") << 50 << false << 10000 << 0;
+}
+
+void TestLatencyPolicy::nextFecPercentage()
+{
+    QFETCH(int, current);
+    QFETCH(bool, asked);
+    QFETCH(int, quietFor);
+    QFETCH(int, expected);
+    QCOMPARE(GstFecAdapter::nextPercentage(50, current, asked, quietFor, 10000), expected);
 }
 
 QTEST_GUILESS_MAIN(TestLatencyPolicy)

@@ -2,8 +2,8 @@
 // test address with a user and a password): with the relay-only policy two connections
 // see each other only through the relay, and a first STUN server that never answers does
 // not hold the call up; through a relay that loses one packet in ten each way, the picture
-// goes on and the viewer shows it at its time. Runs in a network of its own
-// (isolatednetwork.sh).
+// goes on, the viewer shows it at its time and the sender adds forward error correction.
+// Runs in a network of its own (isolatednetwork.sh).
 #include "connectionpair.h"
 #include "turnserver.h"
 #include "udpimpairment.h"
@@ -108,6 +108,9 @@ void TestMediaRelay::lossyPathKeepsThePicture()
     QVERIFY2(going, qPrintable(QStringLiteral("%1 pictures after the first").arg(ConnectionPair::frames(pair.received.first()) - first)));
     QVERIFY2(s_logged.filter(QRegularExpression("receive latency 100 -> \\d+ ms")).size() >= 1, qPrintable(s_logged.join('\n')));
     QVERIFY2(s_logged.contains(QStringLiteral("RTCPeerConnection: pictures of 1 video sinks shown at their time")),
+             qPrintable(s_logged.join('\n')));
+    // The sender heard of the losses (NACKs) and adds forward error correction.
+    QVERIFY2(s_logged.contains(QStringLiteral("RTCPeerConnection: the receiver loses packets, forward error correction 0 -> 50 %")),
              qPrintable(s_logged.join('\n')));
     QVERIFY(impairment.dropped > 0);
     QVERIFY2(pair.errors.isEmpty(), qPrintable(pair.errors.join('\n')));
