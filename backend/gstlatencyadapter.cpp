@@ -136,9 +136,9 @@ void GstLatencyAdapter::check()
     if (paced() != wasPaced)
         for (GstElement *sink : qAsConst(m_videoSinks))
             g_object_set(sink, "sync", gboolean(paced()), nullptr);
-    if ((paced() && !wasPaced) || joined)
+    if (((paced() && !wasPaced) || joined) && !m_videoSinks.isEmpty())
         qDebug() << "RTCPeerConnection: pictures of" << m_videoSinks.size() << "video sinks shown at their time";
-    else if (!paced() && wasPaced)
+    else if (!paced() && wasPaced && !m_videoSinks.isEmpty())
         qDebug() << "RTCPeerConnection: pictures shown as they come again";
     // The sinks wait for the pipeline's latency, which follows the jitter buffers' only
     // when it is computed again: a query through every element, made without our lock,
