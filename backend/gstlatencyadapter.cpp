@@ -82,6 +82,8 @@ void GstLatencyAdapter::clear()
     m_asked.clear();
     m_pipeline = nullptr;
     m_sinkJoined = false;
+    m_lossy = false;
+    m_spell.invalidate();
     m_latencyMs = m_policy.baseMs;
     m_held.restart();
 }
@@ -108,17 +110,28 @@ void GstLatencyAdapter::check()
         m_asked[i] = asked;
         seen.rttMs = qMax(seen.rttMs, int(rtt / GST_MSECOND));
     }
+    const bool wasPaced = paced();
     if (seen.lost)
         m_calm.restart();
-    if (seen.lost || seen.retransmitted)
+    if (seen.lost || seen.retransmitted) {
+        // A second sign of loss, a while after the first of its spell, shows a path that
+        // loses packets; one alone may be a glitch (a socket buffer overrun on a busy
+        // machine), not worth the latency of pictures shown at their time.
+        if (!m_spell.isValid() || m_quiet.elapsed() >= m_policy.quietMs)
+            m_spell.restart();
+        else if (m_spell.elapsed() >= m_policy.confirmMs)
+            m_lossy = true;
         m_quiet.restart();
+    }
     seen.calmForMs = m_calm.elapsed();
     seen.quietForMs = m_quiet.elapsed();
     seen.heldForMs = m_held.elapsed();
     const int next = nextLatency(m_policy, m_latencyMs, seen);
+    if (next == m_policy.baseMs)
+        m_lossy = false;
     const bool joined = m_sinkJoined;
     m_sinkJoined = false;
-    if (next == m_latencyMs && !joined)
+    if (next == m_latencyMs && !joined && (m_lossy && next > m_policy.baseMs) == wasPaced)
         return;
     if (next > m_latencyMs)
         qDebug() << "RTCPeerConnection: packets lost, receive latency" << m_latencyMs << "->" << next << "ms";
@@ -126,7 +139,6 @@ void GstLatencyAdapter::check()
         qDebug() << "RTCPeerConnection: no packet lost for a while, receive latency" << m_latencyMs << "->" << next << "ms";
     else if (next < m_latencyMs)
         m_calm.restart(); // the next step down waits for another calm spell
-    const bool wasPaced = paced();
     if (next != m_latencyMs) {
         m_latencyMs = next;
         m_held.restart();

@@ -16,11 +16,12 @@ typedef struct _GstElement GstElement;
 // given up on. After a long calm the latency goes back down step by step, and at once to
 // the base when nothing has been asked for again for a while.
 //
-// While the latency is raised, pictures are also shown at their time (the video sinks
-// sync to the clock, the pipeline's latency being the jitter buffers'): a packet that
-// comes back by retransmission holds up its picture and those after it, and without a
-// clock they would all come out at once when it arrives, to be shown as one. On a clean
-// path nothing waits: each picture is shown as soon as it is decoded.
+// Once the path shows itself lossy (signs of loss a second apart or more), pictures are
+// also shown at their time while the latency is raised (the video sinks sync to the
+// clock, the pipeline's latency being the jitter buffers'): a packet that comes back by
+// retransmission holds up its picture and those after it, and without a clock they would
+// all come out at once when it arrives, to be shown as one. On a clean path, and after a
+// lone glitch, nothing waits: each picture is shown as soon as it is decoded.
 //
 // Jitter buffers and sinks are added on GStreamer threads (rtpbin's new-jitterbuffer,
 // pad-added); the checks run on the owner's (the GUI) thread, every `intervalMs`.
@@ -37,6 +38,7 @@ public:
         int stepDownMs = 20;
         int settleMs = 1000;   // a latency held this long that still loses packets is too short
         int quietMs = 10000;   // nothing asked for again for this long: back to the base at once
+        int confirmMs = 1000;  // signs of loss this far apart (within quietMs): pictures paced
     };
     // What the jitter buffers reported since the last check, and for how long.
     struct Observation
@@ -59,7 +61,7 @@ public:
     void addVideoSink(GstElement *sink);            // any thread
     void clear();                                   // after the pipeline has stopped
     int latencyMs() const { return m_latencyMs; }
-    bool paced() const { return m_latencyMs > m_policy.baseMs; }
+    bool paced() const { return m_lossy && m_latencyMs > m_policy.baseMs; }
 
 private:
     void check();
@@ -76,5 +78,7 @@ private:
     int m_latencyMs;
     QElapsedTimer m_calm;
     QElapsedTimer m_quiet;
+    QElapsedTimer m_spell;               // since the first sign of loss after a quiet spell
+    bool m_lossy = false;                // a second sign came: pictures are paced
     QElapsedTimer m_held;
 };

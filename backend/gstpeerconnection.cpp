@@ -105,8 +105,6 @@ static GstPromise *reportingPromise(GstPeerConnection *connection, const char *o
     }, new PromiseTarget { connection, operation, log }, [](gpointer raw) { delete static_cast<PromiseTarget *>(raw); });
 }
 
-
-
 GstPeerConnection::GstPeerConnection(const QString &iceServers, GstStunSelector *stun, QObject *parent)
     : RTCPeerConnectionWrapperInterface(parent)
     , m_ice(GstIceConfig::fromJson(iceServers))

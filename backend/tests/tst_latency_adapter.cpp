@@ -1,8 +1,9 @@
 // The receive latency adapter on a running pipeline: a jitter buffer that has to ask for a
-// packet again raises the latency of every jitter buffer of the connection, and the video
-// sink then shows pictures at their time, waiting for that latency (read back from the
-// sink, as the pipeline computed it); once nothing has been asked for again for a while,
-// both are back to the clean path's (pictures shown as soon as they come).
+// packet again raises the latency of every jitter buffer of the connection; once the path
+// keeps losing packets (not for a lone loss) the video sink shows pictures at their time,
+// waiting for that latency (read back from the sink, as the pipeline computed it); once
+// nothing has been asked for again for a while, both are back to the clean path's
+// (pictures shown as soon as they come).
 #include "gstlatencyadapter.h"
 
 #include <QTimer>
@@ -67,7 +68,7 @@ void TestLatencyAdapter::retransmissionPacesPictures()
     GstElement *sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
 
     GstLatencyAdapter::Policy policy;
-    policy.quietMs = 300; // the calm that takes it back, short for the test
+    policy.quietMs = 2000; // the calm that takes it back, short for the test
     GstLatencyAdapter adapter(policy, 20);
     adapter.setPipeline(pipeline);
     adapter.addJitterBuffer(jitterbuffer);
@@ -76,13 +77,17 @@ void TestLatencyAdapter::retransmissionPacesPictures()
     QVERIFY(!syncs(sink));
     QCOMPARE(gst_element_set_state(pipeline, GST_STATE_PLAYING) != GST_STATE_CHANGE_FAILURE, true);
 
-    // A live stream: a packet every 33 ms, every tenth one missing while `lossy`.
-    bool lossy = true;
+    // A live stream: a packet every 33 ms, one missing now and then, or every tenth one
+    // while `lossy`.
+    bool lossy = false;
+    int gaps = 1;
     quint16 seqnum = 0;
     QTimer feed;
     QObject::connect(&feed, &QTimer::timeout, &feed, [&] {
-        if (lossy && seqnum % 10 == 5)
+        if (seqnum % 10 == 5 && (lossy || gaps > 0)) {
             ++seqnum;
+            --gaps;
+        }
         GstFlowReturn flow = GST_FLOW_OK;
         GstBuffer *packet = rtpPacket(seqnum++);
         g_signal_emit_by_name(source, "push-buffer", packet, &flow);
@@ -90,11 +95,22 @@ void TestLatencyAdapter::retransmissionPacesPictures()
     });
     feed.start(33);
 
-    // Asked for again (no answer comes): raised to two assumed round trips and a margin.
+    // Asked for again (no answer comes): raised to two assumed round trips and a margin,
+    // but one loss alone leaves the pictures as they come, and the quiet brings it back.
     const int raised = 2 * 150 + policy.marginMs;
-    QTRY_VERIFY_WITH_TIMEOUT(adapter.paced(), 10000);
-    QCOMPARE(adapter.latencyMs(), raised);
+    QTRY_COMPARE_WITH_TIMEOUT(adapter.latencyMs(), raised, 10000);
     QCOMPARE(intProperty(jitterbuffer, "latency"), guint(raised));
+    QVERIFY(!adapter.paced());
+    QVERIFY(!syncs(sink));
+    QTRY_COMPARE_WITH_TIMEOUT(adapter.latencyMs(), policy.baseMs, 10000);
+    QVERIFY(!syncs(sink));
+
+    // A path that keeps losing: paced at the raised latency (and raised further, as the
+    // packets never come).
+    lossy = true;
+    QTRY_VERIFY_WITH_TIMEOUT(adapter.paced(), 10000);
+    QVERIFY(adapter.latencyMs() >= raised);
+    QCOMPARE(intProperty(jitterbuffer, "latency"), guint(adapter.latencyMs()));
     QVERIFY(syncs(sink));
     QTRY_VERIFY_WITH_TIMEOUT(gst_base_sink_get_latency(GST_BASE_SINK(sink)) >= GstClockTime(raised) * GST_MSECOND, 5000);
 

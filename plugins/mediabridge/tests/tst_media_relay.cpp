@@ -82,10 +82,6 @@ void TestMediaRelay::lossyPathKeepsThePicture()
 {
     // Only the sender's leg loses packets, as its media and the viewer's feedback pass it.
     UdpImpairment impairment { QHostAddress(m_address), QHostAddress(m_address), m_turn.port };
-    UdpImpairment::Settings lossy;
-    lossy.loss = 0.10;
-    lossy.delayMs = 50;
-    impairment.setSettings(lossy);
     const QString senderIce = QStringLiteral("{\"iceTransportPolicy\":\"relay\",\"iceServers\":[%1]}")
                                   .arg(m_turn.entry(m_address, impairment.port()));
     const QString viewerIce = QStringLiteral("{\"iceTransportPolicy\":\"relay\",\"iceServers\":[%1]}")
@@ -94,19 +90,25 @@ void TestMediaRelay::lossyPathKeepsThePicture()
     s_previous = qInstallMessageHandler(keepLog);
     ConnectionPair pair(senderIce, viewerIce);
     RTCMediaStream *local = pair.capture(30, false, 2000);
-    const bool shown = pair.sendUntilShown(local, 1, 60000); // the handshake may need its packets again
+    const bool shown = pair.sendUntilShown(local, 1, 20000);
     qInstallMessageHandler(s_previous);
     QVERIFY2(shown, qPrintable(pair.errors.join('\n')));
 
-    // Packets were lost and asked for again: the receive latency rose and the one video
-    // sink shows pictures at their time; pictures keep coming (each loss that stays is
-    // answered by a keyframe), as many as five seconds of them.
+    // Then the path loses packets (a handshake through such a path is not what is tested
+    // here: its DTLS exchange can take longer than the test should). Packets are lost and
+    // asked for again: the receive latency rises and the one video sink shows pictures at
+    // their time; pictures keep coming (each loss that stays is answered by a keyframe),
+    // as many as five seconds of them.
+    UdpImpairment::Settings lossy;
+    lossy.loss = 0.10;
+    lossy.delayMs = 50;
+    impairment.setSettings(lossy);
     s_previous = qInstallMessageHandler(keepLog);
     const int first = ConnectionPair::frames(pair.received.first());
     const bool going = QTest::qWaitFor([&] { return ConnectionPair::frames(pair.received.first()) >= first + 150; }, 60000);
     qInstallMessageHandler(s_previous);
     QVERIFY2(going, qPrintable(QStringLiteral("%1 pictures after the first").arg(ConnectionPair::frames(pair.received.first()) - first)));
-    QVERIFY2(s_logged.filter(QRegularExpression("receive latency 100 -> \\d+ ms")).size() >= 1, qPrintable(s_logged.join('\n')));
+    QVERIFY2(!s_logged.filter(QRegularExpression("receive latency 100 -> \\d+ ms")).isEmpty(), qPrintable(s_logged.join('\n')));
     QVERIFY2(s_logged.contains(QStringLiteral("RTCPeerConnection: pictures of 1 video sinks shown at their time")),
              qPrintable(s_logged.join('\n')));
     // The sender heard of the losses (NACKs) and adds forward error correction.
