@@ -54,18 +54,36 @@ void GstFecAdapter::check()
     quint64 requests = 0;
     GstIterator *it = gst_bin_iterate_recurse(GST_BIN(m_webrtc));
     GValue item = G_VALUE_INIT;
-    while (gst_iterator_next(it, &item) == GST_ITERATOR_OK) {
-        GstElement *element = GST_ELEMENT(g_value_get_object(&item));
-        GstElementFactory *factory = gst_element_get_factory(element);
-        if (factory && g_str_equal(GST_OBJECT_NAME(factory), "rtprtxsend")) {
-            guint count = 0;
-            g_object_get(element, "num-rtx-requests", &count, nullptr);
-            requests += count;
+    bool counted = false;
+    for (bool done = false; !done;) {
+        switch (gst_iterator_next(it, &item)) {
+        case GST_ITERATOR_OK: {
+            GstElement *element = GST_ELEMENT(g_value_get_object(&item));
+            GstElementFactory *factory = gst_element_get_factory(element);
+            if (factory && g_str_equal(GST_OBJECT_NAME(factory), "rtprtxsend")) {
+                guint count = 0;
+                g_object_get(element, "num-rtx-requests", &count, nullptr);
+                requests += count;
+            }
+            g_value_reset(&item);
+            break;
         }
-        g_value_reset(&item);
+        case GST_ITERATOR_RESYNC: // an element came or went on a streaming thread: count again
+            gst_iterator_resync(it);
+            requests = 0;
+            break;
+        case GST_ITERATOR_DONE:
+            counted = done = true;
+            break;
+        case GST_ITERATOR_ERROR:
+            done = true;
+            break;
+        }
     }
     g_value_unset(&item);
     gst_iterator_free(it);
+    if (!counted)
+        return;
     const bool asked = requests > m_requests;
     m_requests = requests;
     if (asked)
