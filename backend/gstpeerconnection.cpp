@@ -40,18 +40,21 @@ static bool promiseFailed(GstPromise *promise, QString *message)
 // The msid of a track that belongs to no stream.
 static const char *const noStream = "-";
 
-// Share of FEC packets a sending video m-line adds (ULPFEC in RED), in percent. None by
-// default: measured at 1-10 % loss it repaired too little to pay for its CPU and rate.
+// Share of FEC packets a sending video m-line adds (ULPFEC in RED) while its receiver
+// loses packets, in percent; 0 leaves FEC out of the descriptions. At 5 % loss with 50 ms
+// each way, a browser viewer (Debian's Chromium) showed 0.64 of the unimpaired frames
+// with retransmissions alone and 0.96 with a share of 50.
 static int fecPercentage()
 {
     bool ok = false;
     const int value = qEnvironmentVariableIntValue("MIRAVA_FEC_PERCENTAGE", &ok);
-    return ok && value >= 0 && value <= 100 ? value : 0;
+    return ok && value >= 0 && value <= 100 ? value : 50;
 }
 
 // What makes a lossy path bearable, on both sides of every transceiver: lost packets are
-// asked for again (NACK) and resent on their own stream (RTX); video also carries forward
-// error correction (ULPFEC in RED), which repairs a loss without waiting a round trip.
+// asked for again (NACK) and resent on their own stream (RTX); video also negotiates
+// forward error correction (ULPFEC in RED), which repairs a loss without waiting a round
+// trip; senders add it only while their receiver loses packets (GstFecAdapter).
 // Keyframe requests (PLI/FIR) are the depayloader's (request-keyframe) and reach the
 // sending encoder as upstream force-key-unit events.
 static void enableLossRecovery(GstWebRTCRTPTransceiver *transceiver, bool video)
@@ -59,7 +62,7 @@ static void enableLossRecovery(GstWebRTCRTPTransceiver *transceiver, bool video)
     g_object_set(transceiver, "do-nack", TRUE, nullptr);
     static const int fec = fecPercentage();
     if (video && fec > 0)
-        g_object_set(transceiver, "fec-type", GST_WEBRTC_FEC_TYPE_ULP_RED, "fec-percentage", guint(fec), nullptr);
+        g_object_set(transceiver, "fec-type", GST_WEBRTC_FEC_TYPE_ULP_RED, "fec-percentage", 0u, nullptr);
 }
 
 // RTCP as a lossy path needs it. rtpsession's defaults (a regular report every few seconds
@@ -106,7 +109,8 @@ GstPeerConnection::GstPeerConnection(const QString &iceServers, GstStunSelector 
     : RTCPeerConnectionWrapperInterface(parent)
     , m_ice(GstIceConfig::fromJson(iceServers))
     , m_stun(stun)
-    , m_latency(GstLatencyAdapter::Policy { GstRuntime::rtpLatencyMs() }, 500)
+    , m_latency(GstLatencyAdapter::Policy { GstRuntime::rtpLatencyMs() }, 200)
+    , m_fec(fecPercentage(), 10000, 1000)
 {
     // A choice that arrives after the pipeline was built serves the streams gathered later.
     if (m_stun)
@@ -154,6 +158,8 @@ bool GstPeerConnection::ensurePipeline()
     g_object_set(m_webrtc, "bundle-policy", GST_WEBRTC_BUNDLE_POLICY_MAX_BUNDLE,
                  "latency", guint(GstRuntime::rtpLatencyMs()), nullptr);
     gst_bin_add(GST_BIN(m_pipeline), m_webrtc);
+    m_latency.setPipeline(m_pipeline);
+    m_fec.setWebrtc(m_webrtc);
     if (GstElement *rtpbin = gst_bin_get_by_name(GST_BIN(m_webrtc), "rtpbin")) {
         g_signal_connect(rtpbin, "on-new-ssrc", G_CALLBACK(tuneRtcp), nullptr);
         g_signal_connect(rtpbin, "new-jitterbuffer", G_CALLBACK(+[](GstElement *, GstElement *jitterbuffer, guint, guint,
@@ -270,6 +276,7 @@ void GstPeerConnection::close()
         m_webrtc = nullptr;
     }
     m_latency.clear();
+    m_fec.clear();
     ++m_generation; // results still queued from the old pipeline are dropped
     m_pendingCandidates.clear();
     m_remoteSet = false;
@@ -462,6 +469,8 @@ void GstPeerConnection::addSendBranch(GstLocalMediaStream *stream, bool video, S
         g_object_set(transceiver, "direction", GST_WEBRTC_RTP_TRANSCEIVER_DIRECTION_SENDONLY,
                      "codec-preferences", preferences, nullptr);
         enableLossRecovery(transceiver, video);
+        if (video)
+            m_fec.addTransceiver(transceiver);
         gst_caps_unref(preferences);
         gst_object_unref(transceiver);
     }
@@ -909,6 +918,7 @@ void GstPeerConnection::linkReceivedPad(GstPad *pad)
             return GST_FLOW_OK;
         };
         gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, receiver, nullptr);
+        m_latency.addVideoSink(sink); // shown at their time once the path loses packets
         gst_object_unref(sink);
     }
     if (GstElement *level = gst_bin_get_by_name(GST_BIN(bin), "level")) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gstfecadapter.h"
 #include "gsticeconfig.h"
 #include "gstlatencyadapter.h"
 #include "rtcpeerconnectionwrapperinterface.h"
@@ -94,6 +95,7 @@ private:
     const GstIceConfig m_ice;
     QPointer<GstStunSelector> m_stun;
     GstLatencyAdapter m_latency; // the receiving jitter buffers' latency
+    GstFecAdapter m_fec;         // the sending video's forward error correction
     bool m_haveStun = false; // the pipeline has its STUN server
     GstElement *m_pipeline = nullptr;
     GstElement *m_webrtc = nullptr;

@@ -4,9 +4,12 @@
 // it. 320x240 at 30 fps (test pattern) with a `bandwidth` of 2000 kbit/s, as the server
 // may send them. Reports, against the same path without impairment in the same run
 // (rounds alternated): frames shown per second at the viewer and the longest freeze at 1,
-// 5 and 10 % loss with 50 ms delay each way; and what the sender puts on the path and the
-// queue it builds at a 1 Mbit/s limit, and after the limit lifts.
+// 5 and 10 % loss with 50 ms delay each way; the same with Debian's Chromium as the viewer
+// (chromiumviewer.*: pictures it presents, and the NACKs and PLIs it sends); and what the
+// sender puts on the path and the queue it builds at a 1 Mbit/s limit, and after the limit
+// lifts.
 // Run through bench/network/run.sh (a network of its own); not a test.
+#include "chromiumviewer.h"
 #include "connectionpair.h"
 #include "turnserver.h"
 #include "udpimpairment.h"
@@ -93,6 +96,43 @@ Result runCall(UdpImpairment &impairment, const Condition &condition, const QStr
     return Result { (last - first) * 1000.0 / clock.elapsed(), double(longest) };
 }
 
+// The capture of a call whose viewer is not one of ours: the sender alone.
+RTCMediaStream *captureOn(RTCPeerConnection *sender)
+{
+    RTCMediaStream *stream = nullptr;
+    QObject::connect(sender, &RTCPeerConnection::addStream, sender, [&stream](RTCMediaStream *s) { if (!stream) stream = s; });
+    sender->getUserMedia(QStringLiteral("{\"audio\":false,\"video\":{\"deviceId\":\"test\",\"mandatory\":"
+                                        "{\"maxWidth\":320,\"maxHeight\":240,\"maxFrameRate\":30},"
+                                        "\"optional\":[{\"bandwidth\":2000}]}}"));
+    const bool started = QTest::qWaitFor([&stream] { return stream != nullptr; }, 5000);
+    QObject::disconnect(sender, &RTCPeerConnection::addStream, sender, nullptr);
+    if (!started)
+        return nullptr;
+    return stream;
+}
+
+// The same call with Debian's Chromium as the viewer, on the same path.
+ChromiumViewer::Result runBrowserCall(UdpImpairment &impairment, ChromiumViewer &viewer, const Condition &condition,
+                                      const QString &senderIce, const QJsonObject &viewerConfiguration, int seconds)
+{
+    impairment.setSettings(condition.settings);
+    RTCPeerConnection sender(senderIce);
+    QStringList errors;
+    QObject::connect(&sender, &RTCPeerConnection::error, &sender, [&errors](const QString &e) { errors << e; });
+    RTCMediaStream *local = captureOn(&sender);
+    require(local, "the capture did not start");
+    sender.addMediaStream(local);
+    ChromiumViewer::Result result;
+    const bool ok = viewer.call(&sender, viewerConfiguration, seconds, &result);
+    if (!ok)
+        std::fprintf(stderr, "bench_network: %s: Chromium: %s (%s)\n", condition.name, qPrintable(viewer.failure),
+                     qPrintable(errors.join(' ')));
+    require(ok, "the browser viewer failed");
+    local->stop();
+    sender.close();
+    return result;
+}
+
 struct RateResult
 {
     double freeKbps = 0, limitedKbps = 0, liftedKbps = 0;
@@ -140,6 +180,48 @@ RateResult runNarrowing(UdpImpairment &impairment, const QString &senderIce, con
     return result;
 }
 
+// The unimpaired, the 5 % and the 10 % path with Debian's Chromium as the viewer, rounds
+// alternated; skipped with a line saying why when it is not installed.
+void reportBrowserViewer(UdpImpairment &impairment, const Condition *conditions, const QString &senderIce,
+                         const QString &viewerIce, int rounds, int seconds)
+{
+    ChromiumViewer viewer;
+    if (!viewer.start(QStringLiteral(NETWORK_BENCH_PAGE))) {
+        std::printf("Chromium as the viewer: skipped (%s)\n", qPrintable(viewer.failure));
+        return;
+    }
+    const QJsonObject configuration = QJsonDocument::fromJson(viewerIce.toUtf8()).object();
+    const int chosen[] = { 0, 2, 3 };
+    QVector<QVector<double>> fps(4), freezes(4), nacks(4), plis(4), resent(4);
+    QString counted;
+    for (int round = 0; round < rounds; ++round)
+        for (int i : chosen) {
+            const ChromiumViewer::Result r = runBrowserCall(impairment, viewer, conditions[i], senderIce, configuration, seconds);
+            fps[i].append(r.fps);
+            freezes[i].append(r.longestFreezeMs);
+            nacks[i].append(r.stats.value(QLatin1String("nackCount")).toDouble());
+            plis[i].append(r.stats.value(QLatin1String("pliCount")).toDouble());
+            resent[i].append(r.stats.value(QLatin1String("retransmittedPacketsReceived")).toDouble());
+            counted = r.stats.value(QLatin1String("counted")).toString();
+            if (qEnvironmentVariableIsSet("MIRAVA_BENCH_VERBOSE")) // the browser's whole report
+                std::fprintf(stderr, "%s: %s\n", conditions[i].name, QJsonDocument(r.stats).toJson(QJsonDocument::Compact).constData());
+        }
+    std::printf("the same with Debian's Chromium as the viewer (pictures %s; median of %d, min..max; "
+                "NACKs, PLIs and packets resent as the browser counts them)\n", qPrintable(counted), rounds);
+    std::printf("  %-18s %14s %18s %22s %8s %6s %8s\n", "path", "frames/s", "ratio to none", "longest freeze (ms)",
+                "NACKs", "PLIs", "resent");
+    // A count the browser does not report (none yet) shows as "-".
+    const auto count = [](const QVector<double> &values) {
+        const double value = median(values);
+        return value < 0 ? QStringLiteral("-") : QString::number(value, 'f', 0);
+    };
+    for (int i : chosen)
+        std::printf("  %-18s %6.1f (%s) %12.2f %12.0f (%s) %8s %6s %8s\n", conditions[i].name, median(fps[i]),
+                    qPrintable(spread(fps[i])), median(fps[i]) / median(fps[0]), median(freezes[i]),
+                    qPrintable(spread(freezes[i])), qPrintable(count(nacks[i])), qPrintable(count(plis[i])),
+                    qPrintable(count(resent[i])));
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -171,20 +253,29 @@ int main(int argc, char **argv)
     };
     const int count = int(sizeof(conditions) / sizeof(conditions[0]));
     QVector<QVector<double>> fps(count), freezes(count);
+    // Which parts run (MIRAVA_BENCH_PARTS, comma-separated): all by default.
+    const QByteArrayList parts = qgetenv("MIRAVA_BENCH_PARTS").split(',');
+    const auto wanted = [&parts](const char *part) { return parts == QByteArrayList { QByteArray() } || parts.contains(part); };
     { runCall(impairment, conditions[0], senderIce, viewerIce, 1); } // DTLS certificate, once per process
-    for (int round = 0; round < rounds; ++round)
+    for (int round = 0; round < (wanted("loss") ? rounds : 0); ++round)
         for (int i = 0; i < count; ++i) {
             const Result result = runCall(impairment, conditions[i], senderIce, viewerIce, seconds);
             fps[i].append(result.fps);
             freezes[i].append(result.longestFreezeMs);
         }
-    std::printf("320x240 at 30 fps, 2000 kbit/s, relay only, the sender's leg impaired "
-                "(median of %d calls of %d s, min..max)\n", rounds, seconds);
-    std::printf("  %-18s %14s %18s %22s\n", "path", "frames/s", "ratio to none", "longest freeze (ms)");
-    for (int i = 0; i < count; ++i)
+    if (wanted("loss"))
+        std::printf("320x240 at 30 fps, 2000 kbit/s, relay only, the sender's leg impaired "
+                    "(median of %d calls of %d s, min..max)\n  %-18s %14s %18s %22s\n", rounds, seconds,
+                    "path", "frames/s", "ratio to none", "longest freeze (ms)");
+    for (int i = 0; i < (wanted("loss") ? count : 0); ++i)
         std::printf("  %-18s %6.1f (%s) %12.2f %12.0f (%s)\n", conditions[i].name, median(fps[i]),
                     qPrintable(spread(fps[i])), median(fps[i]) / median(fps[0]), median(freezes[i]),
                     qPrintable(spread(freezes[i])));
+    if (wanted("browser"))
+        reportBrowserViewer(impairment, conditions, senderIce, viewerIce, rounds, seconds);
+    if (!wanted("rate"))
+        return 0;
+
     QVector<double> free, limited, lifted, q50, q95;
     for (int round = 0; round < rounds; ++round) {
         const RateResult r = runNarrowing(impairment, senderIce, viewerIce, 20);

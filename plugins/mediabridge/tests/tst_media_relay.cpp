@@ -1,9 +1,12 @@
 // The ICE list against a real TURN and STUN server (Debian's coturn, started here on the
 // test address with a user and a password): with the relay-only policy two connections
 // see each other only through the relay, and a first STUN server that never answers does
-// not hold the call up. Runs in a network of its own (isolatednetwork.sh).
+// not hold the call up; through a relay that loses one packet in ten each way, the picture
+// goes on, the viewer shows it at its time and the sender adds forward error correction.
+// Runs in a network of its own (isolatednetwork.sh).
 #include "connectionpair.h"
 #include "turnserver.h"
+#include "udpimpairment.h"
 
 #include <QCoreApplication>
 #include <QRegularExpression>
@@ -15,6 +18,7 @@ private slots:
     void initTestCase();
     void relayOnlyGoesThroughTheRelay();
     void silentFirstStunServerDoesNotDelay();
+    void lossyPathKeepsThePicture();
 
 private:
     QString m_address;
@@ -61,6 +65,57 @@ void TestMediaRelay::silentFirstStunServerDoesNotDelay()
     QVERIFY2(pair.sendUntilShown(local, 5, 20000), qPrintable(pair.errors.join('\n')));
     QVERIFY2(pair.errors.isEmpty(), qPrintable(pair.errors.join('\n')));
     QVERIFY(ConnectionPair::types(pair.offererCandidates).contains("host"));
+    local->stop();
+}
+
+namespace {
+QStringList s_logged;
+QtMessageHandler s_previous = nullptr;
+void keepLog(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    s_logged << message;
+    s_previous(type, context, message);
+}
+}
+
+void TestMediaRelay::lossyPathKeepsThePicture()
+{
+    // Only the sender's leg loses packets, as its media and the viewer's feedback pass it.
+    UdpImpairment impairment { QHostAddress(m_address), QHostAddress(m_address), m_turn.port };
+    const QString senderIce = QStringLiteral("{\"iceTransportPolicy\":\"relay\",\"iceServers\":[%1]}")
+                                  .arg(m_turn.entry(m_address, impairment.port()));
+    const QString viewerIce = QStringLiteral("{\"iceTransportPolicy\":\"relay\",\"iceServers\":[%1]}")
+                                  .arg(m_turn.entry(m_address));
+    s_logged.clear();
+    s_previous = qInstallMessageHandler(keepLog);
+    ConnectionPair pair(senderIce, viewerIce);
+    RTCMediaStream *local = pair.capture(30, false, 2000);
+    const bool shown = pair.sendUntilShown(local, 1, 20000);
+    qInstallMessageHandler(s_previous);
+    QVERIFY2(shown, qPrintable(pair.errors.join('\n')));
+
+    // Then the path loses packets (a handshake through such a path is not what is tested
+    // here: its DTLS exchange can take longer than the test should). Packets are lost and
+    // asked for again: the receive latency rises and the one video sink shows pictures at
+    // their time; pictures keep coming (each loss that stays is answered by a keyframe),
+    // as many as five seconds of them.
+    UdpImpairment::Settings lossy;
+    lossy.loss = 0.10;
+    lossy.delayMs = 50;
+    impairment.setSettings(lossy);
+    s_previous = qInstallMessageHandler(keepLog);
+    const int first = ConnectionPair::frames(pair.received.first());
+    const bool going = QTest::qWaitFor([&] { return ConnectionPair::frames(pair.received.first()) >= first + 150; }, 60000);
+    qInstallMessageHandler(s_previous);
+    QVERIFY2(going, qPrintable(QStringLiteral("%1 pictures after the first").arg(ConnectionPair::frames(pair.received.first()) - first)));
+    QVERIFY2(!s_logged.filter(QRegularExpression("receive latency 100 -> \\d+ ms")).isEmpty(), qPrintable(s_logged.join('\n')));
+    QVERIFY2(s_logged.contains(QStringLiteral("RTCPeerConnection: pictures of 1 video sinks shown at their time")),
+             qPrintable(s_logged.join('\n')));
+    // The sender heard of the losses (NACKs) and adds forward error correction.
+    QVERIFY2(s_logged.contains(QStringLiteral("RTCPeerConnection: the receiver loses packets, forward error correction 0 -> 50 %")),
+             qPrintable(s_logged.join('\n')));
+    QVERIFY(impairment.dropped > 0);
+    QVERIFY2(pair.errors.isEmpty(), qPrintable(pair.errors.join('\n')));
     local->stop();
 }
 
