@@ -1,11 +1,12 @@
 // What every list of the program shares: the application model in its options, the
 // class-level getRawModel, and lookups by attributes.
-define(["underscore", "backbone"], function (_, Backbone) {
-    // Records by id and by cid in a Map rather than in a plain object: the script engine
-    // gives a plain object a shape of its own for every new key, and keeps every shape,
-    // so an index keyed by each record's own cid cost tens of kB per record ever listed
-    // (a long home grid makes a list of attachments per channel). Keys are texts, as the
-    // plain object made them: 5 and "5" are one id.
+define(["underscore", "backbone", "App/collections/Record_Id_Index"], function (_, Backbone, Record_Id_Index) {
+    // Records by id and by cid in an index of their own rather than in a plain object: the
+    // script engine gives a plain object a shape of its own for every new key, and keeps
+    // every shape, so an index keyed by each record's own cid cost tens of kB per record
+    // ever listed (a long home grid makes a list of attachments per channel); and not in
+    // a Map either, whose lookups go through every key (see Record_Id_Index). Keys are
+    // texts, as the plain object made them: 5 and "5" are one id.
     function indexed(index, key) {
         return key === null || key === undefined || typeof key === "object" ? undefined : index.get(String(key));
     }
@@ -19,7 +20,7 @@ define(["underscore", "backbone"], function (_, Backbone) {
 
         _reset: function () {
             Backbone.Collection.prototype._reset.apply(this, arguments);
-            this._byId = new Map();
+            this._byId = new Record_Id_Index();
         },
 
         get: function (obj) {

@@ -1,5 +1,5 @@
-define(["underscore", "App/collections/App_Base_Collection", "App/collections/Record_Id_Index", "App/models/Chat_Message_Model"],
-function (_, App_Base_Collection, Record_Id_Index, Chat_Message_Model) {
+define(["underscore", "App/collections/App_Base_Collection", "App/models/Chat_Message_Model"],
+function (_, App_Base_Collection, Chat_Message_Model) {
     // Every received record passes these checks: plain code, no closures per record.
     function isId(value) {
         var type = typeof value;
@@ -31,12 +31,6 @@ function (_, App_Base_Collection, Record_Id_Index, Chat_Message_Model) {
             options = options || {};
             this.peer = options.peer;
             this.listmodel = options.listmodel || null;
-        },
-
-        // A chat holds thousands of records: an index whose lookups do not grow with them.
-        _reset: function () {
-            App_Base_Collection.prototype._reset.apply(this, arguments);
-            this._byId = new Record_Id_Index();
         },
 
         url: function () {
