@@ -17,6 +17,13 @@ int GstSharedEncoder::defaultMinKeyframeIntervalMs()
     return ok && value >= 0 && value <= 60000 ? value : 1000;
 }
 
+int GstSharedEncoder::opusFrameMs()
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue("MIRAVA_OPUS_FRAME_MS", &ok);
+    return ok && (value == 10 || value == 20 || value == 40 || value == 60) ? value : 60;
+}
+
 GstSharedEncoder::GstSharedEncoder(bool video, const QByteArray &rawCaps, int bitrateKbps, int keyframeDistance,
                                    int minKeyframeIntervalMs)
     : m_video(video)
@@ -37,7 +44,8 @@ GstSharedEncoder::GstSharedEncoder(bool video, const QByteArray &rawCaps, int bi
               "! vp8enc name=enc deadline=1 cpu-used=8 threads=1 lag-in-frames=0 end-usage=cbr target-bitrate="
               + QByteArray::number(bitrateKbps * 1000) + " keyframe-max-dist=" + QByteArray::number(keyframeDistance)
               + " error-resilient=default ! rtpvp8pay name=pay picture-id-mode=15-bit" + packetSink
-        : source + "queue max-size-buffers=8 leaky=downstream ! audioconvert ! opusenc name=enc ! rtpopuspay name=pay" + packetSink;
+        : source + "queue max-size-buffers=8 leaky=downstream ! audioconvert ! opusenc name=enc frame-size=" + QByteArray::number(opusFrameMs())
+              + " ! rtpopuspay name=pay" + packetSink;
     GError *error = nullptr;
     GstElement *pipeline = gst_parse_launch(description.constData(), &error);
     if (!pipeline) {

@@ -61,6 +61,11 @@ public:
 
     // MIRAVA_MIN_KEYFRAME_INTERVAL_MS, else 1000.
     static int defaultMinKeyframeIntervalMs();
+    // The sound in one packet: MIRAVA_OPUS_FRAME_MS (10, 20, 40 or 60), else 60. Every
+    // packet costs each connection its way through the RTP session, SRTP and the socket,
+    // so a broadcaster's sound costs a third of what 20 ms packets cost per viewer, for
+    // 40 ms more delay, which the receiver's jitter buffer dwarfs.
+    static int opusFrameMs();
 
 private:
     struct Stamp;
