@@ -62,25 +62,34 @@ static void enableLossRecovery(GstWebRTCRTPTransceiver *transceiver, bool video)
         g_object_set(transceiver, "fec-type", GST_WEBRTC_FEC_TYPE_ULP_RED, "fec-percentage", guint(fec), nullptr);
 }
 
+// The shortest report interval of a connection that only sends, in ms:
+// MIRAVA_SENDING_RTCP_INTERVAL_MS (100..5000), else 100, as one that receives.
+static guint64 sendingRtcpIntervalMs()
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue("MIRAVA_SENDING_RTCP_INTERVAL_MS", &ok);
+    return ok && value >= 100 && value <= 5000 ? guint64(value) : 100;
+}
+
 // RTCP as a lossy path needs it. rtpsession's defaults (a regular report every few seconds
 // at this bandwidth, early feedback only once in between) hold a NACK back until its
 // retransmission is too late for the jitter buffer, so losses became freezes. Reports at
 // most every 100 ms with room for them let NACKs and keyframe requests go out at once.
-// A connection that only sends has none of those to make: its receiver's NACKs and
-// keyframe requests are answered as they arrive, whatever its own report interval, so it
-// reports once a second, which a broadcaster pays for once per viewer. It turns prompt on
-// the first new source after it has begun to receive.
+// A connection that only sends makes none of those, and a broadcaster pays for its
+// reports once per viewer, so their interval is a setting of its own; it stays at 100 ms
+// by default, since at 10 % loss bench/network showed fewer frames with 1 s (8.1 and 9.4
+// frames/s against 9.9 to 10.3). It turns prompt on the first new source after the
+// connection has begun to receive.
 static void tuneRtcp(GstElement *rtpbin, guint session, guint, gpointer receivesMedia)
 {
     GObject *internal = nullptr;
     g_signal_emit_by_name(rtpbin, "get-internal-session", session, &internal);
     if (!internal)
         return;
-    if (static_cast<std::atomic<bool> *>(receivesMedia)->load())
-        g_object_set(internal, "rtcp-min-interval", guint64(100 * GST_MSECOND), "rtcp-rr-bandwidth", 16000,
-                     "rtcp-rs-bandwidth", 16000, nullptr);
-    else
-        g_object_set(internal, "rtcp-min-interval", guint64(GST_SECOND), nullptr);
+    static const guint64 sendingMs = sendingRtcpIntervalMs();
+    const guint64 intervalMs = static_cast<std::atomic<bool> *>(receivesMedia)->load() ? 100 : sendingMs;
+    g_object_set(internal, "rtcp-min-interval", intervalMs * GST_MSECOND, "rtcp-rr-bandwidth", 16000,
+                 "rtcp-rs-bandwidth", 16000, nullptr);
     g_object_unref(internal);
 }
 
