@@ -230,12 +230,6 @@ void GstLocalMediaStream::push(GstElement *sink, bool video)
     gst_sample_unref(sample);
 }
 
-QByteArray GstLocalMediaStream::encodedCaps(bool video) const
-{
-    return video ? QByteArrayLiteral("video/x-vp8")
-                 : QByteArrayLiteral("audio/x-opus,rate=48000,channels=1,channel-mapping-family=0");
-}
-
 int GstLocalMediaStream::keyframesForced()
 {
     QMutexLocker lock(&m_tapMutex);

@@ -31,11 +31,11 @@ public:
     QByteArray audioCaps() const;
     QByteArray videoCapsWithoutRate() const;
 
-    // Connections register the source element that takes this stream's encoded buffers
-    // (caps encodedCaps()); a keyframe request arriving there reaches the encoder.
+    // Connections register the source element that takes this stream's RTP packets (with
+    // their m-line's RTP caps and stamp, see GstSharedEncoder::setRtpStamp()); a keyframe
+    // request arriving there reaches the encoder.
     void addTap(GstElement *appsrc, bool video);
     void removeTap(GstElement *appsrc);
-    QByteArray encodedCaps(bool video) const;
     // Forced keyframes of the video encoder running now (0 without one).
     int keyframesForced();
 

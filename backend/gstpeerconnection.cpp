@@ -65,17 +65,33 @@ static void enableLossRecovery(GstWebRTCRTPTransceiver *transceiver, bool video)
         g_object_set(transceiver, "fec-type", GST_WEBRTC_FEC_TYPE_ULP_RED, "fec-percentage", 0u, nullptr);
 }
 
+// The shortest report interval of a connection that only sends, in ms:
+// MIRAVA_SENDING_RTCP_INTERVAL_MS (100..5000), else 100, as one that receives.
+static guint64 sendingRtcpIntervalMs()
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue("MIRAVA_SENDING_RTCP_INTERVAL_MS", &ok);
+    return ok && value >= 100 && value <= 5000 ? guint64(value) : 100;
+}
+
 // RTCP as a lossy path needs it. rtpsession's defaults (a regular report every few seconds
 // at this bandwidth, early feedback only once in between) hold a NACK back until its
 // retransmission is too late for the jitter buffer, so losses became freezes. Reports at
 // most every 100 ms with room for them let NACKs and keyframe requests go out at once.
-static void tuneRtcp(GstElement *rtpbin, guint session, guint, gpointer)
+// A connection that only sends makes none of those, and a broadcaster pays for its
+// reports once per viewer, so their interval is a setting of its own; it stays at 100 ms
+// by default, since at 10 % loss bench/network showed fewer frames with 1 s (8.1 and 9.4
+// frames/s against 9.9 to 10.3). It turns prompt on the first new source after the
+// connection has begun to receive.
+static void tuneRtcp(GstElement *rtpbin, guint session, guint, gpointer receivesMedia)
 {
     GObject *internal = nullptr;
     g_signal_emit_by_name(rtpbin, "get-internal-session", session, &internal);
     if (!internal)
         return;
-    g_object_set(internal, "rtcp-min-interval", guint64(100 * GST_MSECOND), "rtcp-rr-bandwidth", 16000,
+    static const guint64 sendingMs = sendingRtcpIntervalMs();
+    const guint64 intervalMs = static_cast<std::atomic<bool> *>(receivesMedia)->load() ? 100 : sendingMs;
+    g_object_set(internal, "rtcp-min-interval", intervalMs * GST_MSECOND, "rtcp-rr-bandwidth", 16000,
                  "rtcp-rs-bandwidth", 16000, nullptr);
     g_object_unref(internal);
 }
@@ -161,7 +177,7 @@ bool GstPeerConnection::ensurePipeline()
     m_latency.setPipeline(m_pipeline);
     m_fec.setWebrtc(m_webrtc);
     if (GstElement *rtpbin = gst_bin_get_by_name(GST_BIN(m_webrtc), "rtpbin")) {
-        g_signal_connect(rtpbin, "on-new-ssrc", G_CALLBACK(tuneRtcp), nullptr);
+        g_signal_connect(rtpbin, "on-new-ssrc", G_CALLBACK(tuneRtcp), &m_receivesMedia);
         g_signal_connect(rtpbin, "new-jitterbuffer", G_CALLBACK(+[](GstElement *, GstElement *jitterbuffer, guint, guint,
                                                                      gpointer adapter) {
             static_cast<GstLatencyAdapter *>(adapter)->addJitterBuffer(jitterbuffer);
@@ -277,6 +293,7 @@ void GstPeerConnection::close()
     }
     m_latency.clear();
     m_fec.clear();
+    m_receivesMedia = false;
     ++m_generation; // results still queued from the old pipeline are dropped
     m_pendingCandidates.clear();
     m_remoteSet = false;
@@ -422,24 +439,23 @@ void GstPeerConnection::addSendBranch(GstLocalMediaStream *stream, bool video, S
     // SSRC on a reused m-line tells it a new track has begun.
     const int payload = index >= 0 ? m_slots.at(index).payload : 127 - m_slots.size();
     const quint32 ssrc = index >= 0 ? m_slots.at(index).ssrc : QRandomGenerator::global()->bounded(1u, 0x7fffffffu);
-    const QString seqnum = index >= 0 && m_slots.at(index).nextSeqnum >= 0
-        ? QStringLiteral(" seqnum-offset=%1").arg(m_slots.at(index).nextSeqnum) : QString();
+    const quint16 firstSeqnum = index >= 0 && m_slots.at(index).nextSeqnum >= 0
+        ? quint16(m_slots.at(index).nextSeqnum) : quint16(QRandomGenerator::global()->generate());
     const QString rtpCaps = video
         ? QStringLiteral("application/x-rtp,media=video,encoding-name=VP8,payload=%1,clock-rate=90000,ssrc=(uint)%2")
               .arg(payload).arg(ssrc)
         : QStringLiteral("application/x-rtp,media=audio,encoding-name=OPUS,payload=%1,clock-rate=48000,"
                          "encoding-params=(string)2,ssrc=(uint)%2").arg(payload).arg(ssrc);
-    // The stream's one encoder feeds every connection; this branch only packs its frames
-    // for this m-line. What waits here is bounded (a second of pictures): a connection
-    // that falls behind loses its oldest frames and its receiver asks for a keyframe.
-    const QByteArray caps = stream->encodedCaps(video);
+    // The stream's one encoder and payloader feed every connection; this branch only takes
+    // the packets, stamped for this m-line. What waits here is bounded (about a second of
+    // pictures or sound): a connection that falls behind loses its oldest frames and its
+    // receiver asks for a keyframe.
+    const int videoBytes = qMax(64 * 1024, stream->spec().bitrateKbps * 1000 / 8);
     const QByteArray description = video
-        ? QStringLiteral("appsrc name=src is-live=true do-timestamp=true format=time max-buffers=32 leaky-type=downstream caps=\"%1\" "
-                         "! rtpvp8pay name=pay pt=%2 ssrc=%3%5 picture-id-mode=15-bit ! capsfilter caps=\"%4\"")
-              .arg(QString::fromUtf8(caps)).arg(payload).arg(ssrc).arg(rtpCaps, seqnum).toUtf8()
-        : QStringLiteral("appsrc name=src is-live=true do-timestamp=true format=time max-buffers=32 leaky-type=downstream caps=\"%1\" "
-                         "! rtpopuspay name=pay pt=%2 ssrc=%3%5 ! capsfilter caps=\"%4\"")
-              .arg(QString::fromUtf8(caps)).arg(payload).arg(ssrc).arg(rtpCaps, seqnum).toUtf8();
+        ? QStringLiteral("appsrc name=src is-live=true do-timestamp=true format=time max-buffers=0 max-bytes=%1 "
+                         "leaky-type=downstream caps=\"%2\"").arg(videoBytes).arg(rtpCaps).toUtf8()
+        : QStringLiteral("appsrc name=src is-live=true do-timestamp=true format=time max-buffers=50 "
+                         "leaky-type=downstream caps=\"%1\"").arg(rtpCaps).toUtf8();
     GError *error = nullptr;
     GstElement *bin = gst_parse_bin_from_description(description.constData(), TRUE, &error);
     if (!bin) {
@@ -489,6 +505,7 @@ void GstPeerConnection::addSendBranch(GstLocalMediaStream *stream, bool video, S
     gst_object_unref(out);
     gst_element_sync_state_with_parent(bin);
     GstElement *source = gst_bin_get_by_name(GST_BIN(bin), "src");
+    GstSharedEncoder::setRtpStamp(source, payload, ssrc, firstSeqnum);
     stream->addTap(source, video);
     sent->sources.append(source);
     sent->slotIndexes.append(index);
@@ -513,16 +530,10 @@ void GstPeerConnection::removeSendBranches(const Sent &sent)
         }
         if (GstObject *bin = gst_object_get_parent(GST_OBJECT(source))) {
             gst_element_set_state(GST_ELEMENT(bin), GST_STATE_NULL);
-            // Read once the branch has stopped, and leave a gap: SRTP refuses an index it
-            // has protected before (its replay check), and a packet or two may have left
-            // after the number was last read.
-            if (GstElement *pay = gst_bin_get_by_name(GST_BIN(bin), "pay")) {
-                guint seqnum = 0;
-                g_object_get(pay, "seqnum", &seqnum, nullptr);
-                if (index >= 0 && index < m_slots.size())
-                    m_slots[index].nextSeqnum = int((seqnum + 64) & 0xffff);
-                gst_object_unref(pay);
-            }
+            // Read once the branch is no tap, and leave a gap: SRTP refuses an index it has
+            // protected before (its replay check).
+            if (index >= 0 && index < m_slots.size())
+                m_slots[index].nextSeqnum = int((GstSharedEncoder::nextRtpSeqnum(source) + 64) & 0xffff);
             gst_bin_remove(GST_BIN(m_pipeline), GST_ELEMENT(bin)); // unlinks it from webrtcbin
             gst_object_unref(bin);
         }
@@ -698,6 +709,11 @@ void GstPeerConnection::setRemoteDescription(const QString &json)
         reportFailure("setRemoteDescription", QStringLiteral("the description has too many media sections"));
         gst_sdp_message_free(sdp);
         return;
+    }
+    if (offer) {
+        for (const AnswerCodec &codec : answerCodecs(description.sdp))
+            if (!codec.codec.isEmpty() && codec.decoded)
+                m_receivesMedia = true;
     }
     announceRemoteStreams(description.sdp);
     GstWebRTCSessionDescription *remote = gst_webrtc_session_description_new(

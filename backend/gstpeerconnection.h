@@ -100,6 +100,9 @@ private:
     GstElement *m_pipeline = nullptr;
     GstElement *m_webrtc = nullptr;
     std::atomic<quint64> m_generation { 0 };
+    // Some m-line receives media: the session's reports then carry our NACKs and keyframe
+    // requests and go out promptly (read on the streaming threads).
+    std::atomic<bool> m_receivesMedia { false };
     QList<Sent> m_sent;
     QList<SendSlot> m_slots; // in the order made, which is the order of our m-lines
     QStringList m_pendingCandidates;

@@ -1,7 +1,7 @@
 // The baseline: a broadcaster on bare webrtcbin that encodes per viewer, as one would
 // write it without sharing an encoder: a pipeline per viewer with its own test sources,
-// VP8 encoder (the backend's settings at 2000 kbit/s) and Opus encoder, and the backend's
-// loss recovery.
+// VP8 encoder (the backend's settings at 2000 kbit/s) and Opus encoder (the backend's
+// packet length), and the backend's loss recovery.
 #define GST_USE_UNSTABLE_API
 #include "fanoutroles.h"
 
@@ -41,21 +41,30 @@ void onOfferCreated(GstPromise *promise, gpointer data)
     gst_webrtc_session_description_free(offer);
 }
 
+// The backend's sound packets: MIRAVA_OPUS_FRAME_MS (10, 20, 40 or 60), else 60 ms.
+int opusFrameMs()
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue("MIRAVA_OPUS_FRAME_MS", &ok);
+    return ok && (value == 10 || value == 20 || value == 40 || value == 60) ? value : 60;
+}
+
 BareViewer *startViewer(int index)
 {
     auto *viewer = new BareViewer;
     viewer->index = index;
     GError *error = nullptr;
-    viewer->pipeline = gst_parse_launch(
+    const QByteArray description =
         "webrtcbin name=w bundle-policy=max-bundle "
         "videotestsrc is-live=true pattern=0 horizontal-speed=2 ! video/x-raw,format=I420,width=320,height=240,framerate=30/1 "
         "! queue max-size-buffers=4 leaky=downstream ! vp8enc deadline=1 cpu-used=8 threads=1 lag-in-frames=0 end-usage=cbr "
         "target-bitrate=2000000 keyframe-max-dist=90 error-resilient=default ! rtpvp8pay pt=96 picture-id-mode=15-bit "
         "! application/x-rtp,media=video,encoding-name=VP8,payload=96,clock-rate=90000 ! w. "
         "audiotestsrc is-live=true wave=0 freq=440 volume=0.5 samplesperbuffer=960 ! audio/x-raw,format=S16LE,rate=48000,channels=1 "
-        "! queue max-size-buffers=8 leaky=downstream ! audioconvert ! opusenc ! rtpopuspay pt=97 "
-        "! application/x-rtp,media=audio,encoding-name=OPUS,payload=97,clock-rate=48000,encoding-params=(string)2 ! w.",
-        &error);
+        "! queue max-size-buffers=8 leaky=downstream ! audioconvert ! opusenc frame-size=" + QByteArray::number(opusFrameMs())
+        + " ! rtpopuspay pt=97 "
+        "! application/x-rtp,media=audio,encoding-name=OPUS,payload=97,clock-rate=48000,encoding-params=(string)2 ! w.";
+    viewer->pipeline = gst_parse_launch(description.constData(), &error);
     if (!viewer->pipeline) {
         qWarning("bare broadcaster: %s", error ? error->message : "no pipeline");
         g_clear_error(&error);

@@ -3,7 +3,8 @@
 // against a bare webrtcbin broadcaster that encodes per viewer, rounds alternated, and
 // each viewer's first picture (a late viewer's against the first one's).
 // Run build/bench/bench_fanout (not a test); MIRAVA_BENCH_ROUNDS (3) and
-// MIRAVA_BENCH_SECONDS (5) set the rounds and the CPU window.
+// MIRAVA_BENCH_SECONDS (5) set the rounds and the CPU window, MIRAVA_BENCH_VIEWERS ("1,3,6,10")
+// the viewer counts.
 #include "fanoutroles.h"
 
 #include <QCoreApplication>
@@ -176,7 +177,15 @@ int runDriver()
 {
     const int rounds = qEnvironmentVariableIntValue("MIRAVA_BENCH_ROUNDS") > 0 ? qEnvironmentVariableIntValue("MIRAVA_BENCH_ROUNDS") : 3;
     const int seconds = qEnvironmentVariableIntValue("MIRAVA_BENCH_SECONDS") > 0 ? qEnvironmentVariableIntValue("MIRAVA_BENCH_SECONDS") : 5;
-    const std::vector<int> counts { 1, 3, 6, 10 };
+    std::vector<int> counts { 1, 3, 6, 10 };
+    // MIRAVA_BENCH_VIEWERS ("1,6") runs only those counts, e.g. to profile one of them.
+    const QList<QByteArray> only = qgetenv("MIRAVA_BENCH_VIEWERS").split(',');
+    if (!qgetenv("MIRAVA_BENCH_VIEWERS").isEmpty()) {
+        counts.clear();
+        for (const QByteArray &count : only)
+            if (count.toInt() > 0)
+                counts.push_back(count.toInt());
+    }
     std::map<QString, std::map<int, std::vector<RunResult>>> results;
     for (int round = 0; round < rounds; ++round) {
         for (int count : counts) {
@@ -198,7 +207,7 @@ int runDriver()
     };
     printf("\nBroadcaster's own CPU (%% of one core) and memory, 320x240 at 30 fps, 2000 kbit/s; median [min–max] of %d rounds\n", rounds);
     printf("viewers | ours CPU        | bare CPU        | ours/bare | ours/ours@1 | ours RSS MB | bare RSS MB | first ms | late/first | moving\n");
-    const double ours1 = column("ours", 1, &RunResult::cpu).median;
+    const double ours1 = column("ours", counts.front(), &RunResult::cpu).median;
     for (int count : counts) {
         const Spread ours = column("ours", count, &RunResult::cpu), bare = column("bare", count, &RunResult::cpu);
         const Spread first = column("ours", count, &RunResult::firstMs), late = column("ours", count, &RunResult::lateMs);
@@ -210,9 +219,13 @@ int runDriver()
                show(column("bare", count, &RunResult::rssMb)).constData(), show(first, 0).constData(),
                count > 1 ? QByteArray::number(late.median / first.median, 'f', 2).constData() : "-", moving, expected);
     }
-    const double oursSlope = (column("ours", 10, &RunResult::cpu).median - ours1) / 9;
-    const double bareSlope = (column("bare", 10, &RunResult::cpu).median - column("bare", 1, &RunResult::cpu).median) / 9;
-    printf("slope (CPU per added viewer, 1 -> 10): ours %.2f %%, bare %.2f %%\n", oursSlope, bareSlope);
+    const int low = counts.front(), high = counts.back();
+    if (high > low) {
+        const auto slope = [&](const QString &kind) {
+            return (column(kind, high, &RunResult::cpu).median - column(kind, low, &RunResult::cpu).median) / (high - low);
+        };
+        printf("slope (CPU per added viewer, %d -> %d): ours %.2f %%, bare %.2f %%\n", low, high, slope("ours"), slope("bare"));
+    }
     return 0;
 }
 }
