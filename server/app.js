@@ -3,7 +3,7 @@ const fs = require('fs');
 const http = require('http');
 const express = require('express');
 const { Server } = require('socket.io');
-const { openDatabase } = require('./db/open');
+const { openStore, seedOnce } = require('./db/open');
 const { Peers } = require('./db/peers');
 const { Messages } = require('./db/messages');
 const { Attachments } = require('./db/attachments');
@@ -19,15 +19,19 @@ const { watchBackPressure } = require('./socket/back-pressure');
 const { Guests } = require('./db/guests');
 const { MediaCheck } = require('./http/media-check');
 
-// Builds the whole server over one data folder; nothing listens until listen().
-function createServer(config, log = (line) => console.log(line)) {
+// Builds the whole server over one data folder and its store (the SQLite file there, or
+// PostgreSQL at DATABASE_URL); resolves once the store is ready. Nothing listens until
+// listen().
+async function createServer(config, log = (line) => console.log(line)) {
   fs.mkdirSync(config.dataDir, { recursive: true });
   const mediaDir = ensureMedia(config.mediaCache, sampleIds());
-  const { db, fresh } = openDatabase(config.dataDir);
+  const db = await openStore({ dataDir: config.dataDir, databaseUrl: config.databaseUrl, databasePool: config.databasePool, log });
   const attachments = new Attachments(db, config.dataDir);
-  if (fresh) {
-    seed(db, attachments, mediaDir, config.sampleChannels);
-    log('sample data loaded');
+  try {
+    if (await seedOnce(db, (tx) => seed(tx, attachments, mediaDir, config.sampleChannels))) log('sample data loaded');
+  } catch (err) {
+    await db.close().catch(() => {});
+    throw err;
   }
   const peers = new Peers(db);
   const messages = new Messages(db);
@@ -48,11 +52,12 @@ function createServer(config, log = (line) => console.log(line)) {
   const mediaCheck = new MediaCheck({ log });
   const deps = { db, peers, sessions, messages, attachments, tokens, hub, config, log, mediaDir, recordings, sourceOf, now, mediaCheck };
   const guests = new Guests(db);
-  const expireGuests = () => {
-    const { expired, removed } = guests.expire(now() - config.guestTtlMs, (id) => hub.registry.online(id));
+  const expireGuests = async () => {
+    const { expired, removed } = await guests.expire(now() - config.guestTtlMs, (id) => hub.registry.online(id));
     if (expired) log(`auth: ${expired} unused guests expired (${removed} removed)`);
   };
-  const guestSweep = config.guestSweepMs ? setInterval(expireGuests, config.guestSweepMs) : null;
+  const sweepGuests = () => expireGuests().catch((err) => log(`auth: guest expiry failed: ${err.message}`));
+  const guestSweep = config.guestSweepMs ? setInterval(sweepGuests, config.guestSweepMs) : null;
   if (guestSweep) guestSweep.unref();
   log(config.webSignIn
     ? 'web sign-in: on, tokens for the sample accounts need no password (WEB_SIGNIN=0 turns it off)'
@@ -84,12 +89,7 @@ function createServer(config, log = (line) => console.log(line)) {
     if (guestSweep) clearInterval(guestSweep);
     mediaCheck.close();
     hub.close();
-    return new Promise((resolve) => {
-      io.close(() => {
-        db.close();
-        resolve();
-      });
-    });
+    return new Promise((resolve) => { io.close(resolve); }).then(() => hub.idle()).then(() => db.close());
   }
 
   return { app, httpServer, io, db, hub, close, expireGuests, mediaDir };

@@ -34,6 +34,11 @@ function loadConfig(overrides = {}) {
     webSignIn: process.env.WEB_SIGNIN ? process.env.WEB_SIGNIN === '1' : isLoopback(host),
     port: int('PORT', 8080, 65535),
     dataDir: path.resolve(process.env.DATA_DIR || path.join(__dirname, 'data')),
+    // The records go to PostgreSQL when this is set (postgres://user:password@host:port/db);
+    // otherwise to the SQLite file in DATA_DIR. Uploaded files stay in DATA_DIR either way.
+    databaseUrl: process.env.DATABASE_URL || null,
+    // Connections one server process keeps open to PostgreSQL.
+    databasePool: int('DATABASE_POOL', 10, 1000) || 1,
     mediaCache: path.resolve(process.env.MEDIA_CACHE || path.join(__dirname, '.media-cache')),
     jsonLimit: int('BODY_LIMIT', 2 * 1024 * 1024),
     uploadLimit: int('UPLOAD_LIMIT', 50 * 1024 * 1024),

@@ -10,18 +10,10 @@ const PNG = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
 // What a room plays and what happens in it: promotional items, reactions and transfers.
 module.exports = function roomRoutes({ db, peers, hub, config, log, now, mediaCheck }) {
   const router = express.Router();
-  const q = {
-    playable: db.prepare(`SELECT p.id, p.owner_id FROM publicities p
-      WHERE EXISTS (SELECT 1 FROM attachments a WHERE a.res_model = 'res.partner' AND a.res_id = p.owner_id
-        AND a.name = 'publicity.' || p.id)
-      ORDER BY p.priority DESC, p.id ASC LIMIT 200`),
-    like: db.prepare('UPDATE peers SET likes = likes + 1 WHERE id = ? RETURNING likes'),
-    dislike: db.prepare('UPDATE peers SET dislikes = dislikes + 1 WHERE id = ? RETURNING dislikes'),
-    promoted: db.prepare(`SELECT 1 FROM publicities p WHERE p.owner_id = ? AND EXISTS (SELECT 1 FROM attachments a
-      WHERE a.res_model = 'res.partner' AND a.res_id = p.owner_id AND a.name = 'publicity.' || p.id)`),
-    transfer: db.prepare(`INSERT INTO transfers (partner_id, partner_rel, coins, shortcut, comment)
-      VALUES (?, ?, ?, ?, ?) RETURNING *`),
-  };
+  // A promotional item plays when its media exist: attachment "publicity.<id>" of its owner.
+  const HAS_MEDIA = `EXISTS (SELECT 1 FROM attachments a WHERE a.res_model = 'res.partner' AND a.res_id = p.owner_id
+    AND a.name = 'publicity.' || p.id)`;
+  const promoted = (owner) => db.get(`SELECT 1 AS found FROM publicities p WHERE p.owner_id = ? AND ${HAS_MEDIA}`, [owner]);
   // A photo reaction's picture as bytes, or why its text is no PNG at all. Everybody in
   // the room decodes it, so it is decoded here first (the costly part, done once the
   // sender may react at all).
@@ -36,18 +28,20 @@ module.exports = function roomRoutes({ db, peers, hub, config, log, now, mediaCh
   // Reactions go to a whole room, so only somebody in a room sends them: a user with a
   // live socket on some channel namespace, about a peer of a room it is in or the owner
   // of a promotional item (those play in every room), and only so many per window.
-  function reactionRefusal(user, resId) {
+  async function reactionRefusal(user, resId) {
     if (!hub.registry.online(user)) return { status: 403, error: 'join a channel before reacting' };
-    if (!hub.shares(user, resId) && !q.promoted.get(resId)) return { status: 403, error: 'res_id is not in a room you are in' };
+    if (!hub.shares(user, resId) && !(await promoted(resId))) return { status: 403, error: 'res_id is not in a room you are in' };
     if (!reactions.take(user, config.reactionsPerWindow)) return { status: 429, error: 'too many reactions, wait a moment' };
     return null;
   }
 
   // Items whose media exist; the item id is the promotional item's id, so the client
   // finds the media as attachment "publicity.<id>" of the owner.
-  router.get('/room/channel/publicities', wrap((req, res) => {
+  router.get('/room/channel/publicities', wrap(async (req, res) => {
     const partner = intId(req.query.partner || req.query.res_id);
-    const rows = q.playable.all().filter((r) => !partner || r.owner_id === partner);
+    const playable = await db.all(`SELECT p.id, p.owner_id FROM publicities p WHERE ${HAS_MEDIA}
+      ORDER BY p.priority DESC, p.id ASC LIMIT 200`);
+    const rows = playable.filter((r) => !partner || r.owner_id === partner);
     res.json(rows.map((r) => ({ id: r.id, publicity: r.id, partner: r.owner_id, status: 'start', path: '', origin: '' })));
   }));
 
@@ -56,7 +50,7 @@ module.exports = function roomRoutes({ db, peers, hub, config, log, now, mediaCh
     const type = b.type === undefined ? 'like' : b.type;
     if (!TYPES.includes(type)) return fail(res, 400, 'unknown animation type');
     const resId = intId(b.res_id);
-    if (!resId || !peers.byId(resId)) return fail(res, 404, 'res_id must name a peer');
+    if (!resId || !(await peers.byId(resId))) return fail(res, 404, 'res_id must name a peer');
     const comment = b.comment === undefined || b.comment === null ? '' : b.comment;
     if (typeof comment !== 'string' || comment.length > 500) return fail(res, 400, 'comment must be text');
     const image = type === 'photo' && typeof b.image === 'string' ? b.image.replace(/^data:image\/png;base64,/, '') : '';
@@ -66,7 +60,7 @@ module.exports = function roomRoutes({ db, peers, hub, config, log, now, mediaCh
     };
     const photo = type === 'photo' ? photoBytes(image) : null;
     if (photo && photo.problem) return badPhoto(photo.problem);
-    const refusal = reactionRefusal(req.user.id, resId);
+    const refusal = await reactionRefusal(req.user.id, resId);
     if (refusal) {
       log(`room: ${type} from user ${req.user.id} refused: ${refusal.error}`);
       if (refusal.status === 429) res.set('Retry-After', String(Math.max(1, Math.ceil(reactions.retryAfterMs(req.user.id) / 1000))));
@@ -77,8 +71,8 @@ module.exports = function roomRoutes({ db, peers, hub, config, log, now, mediaCh
       if (problem) return badPhoto(problem);
     }
     let value;
-    if (type === 'like') value = q.like.get(resId).likes;
-    else if (type === 'dislike') value = q.dislike.get(resId).dislikes;
+    if (type === 'like') value = (await db.get('UPDATE peers SET likes = likes + 1 WHERE id = ? RETURNING likes', [resId])).likes;
+    else if (type === 'dislike') value = (await db.get('UPDATE peers SET dislikes = dislikes + 1 WHERE id = ? RETURNING dislikes', [resId])).dislikes;
     else if (type === 'list') value = comment;
     else value = image;
     const animation = { author_id: req.user.id, res_id: resId, type, value, comment };
@@ -86,17 +80,18 @@ module.exports = function roomRoutes({ db, peers, hub, config, log, now, mediaCh
     res.status(201).json(animation);
   }));
 
-  router.post('/room/channel/transfer', wrap((req, res) => {
+  router.post('/room/channel/transfer', wrap(async (req, res) => {
     const b = body(req);
     const rel = intId(b.partner_rel);
-    if (!rel || !peers.byId(rel)) return fail(res, 404, 'partner_rel must name a peer');
+    if (!rel || !(await peers.byId(rel))) return fail(res, 404, 'partner_rel must name a peer');
     if (rel === req.user.id) return fail(res, 400, 'a transfer to yourself is refused');
     const coins = b.coins === undefined ? 1 : Number(b.coins);
     if (!Number.isSafeInteger(coins) || coins < 1 || coins > 1e6) return fail(res, 400, 'coins must be a positive whole number');
     const comment = b.comment === undefined || b.comment === null ? '' : b.comment;
     if (typeof comment !== 'string' || comment.length > 500) return fail(res, 400, 'comment must be text');
     // The payer is always the signed-in user, whatever the body says.
-    const row = q.transfer.get(req.user.id, rel, coins, b.shortcut === true ? 1 : 0, comment);
+    const row = await db.get(`INSERT INTO transfers (partner_id, partner_rel, coins, shortcut, comment)
+      VALUES (?, ?, ?, ?, ?) RETURNING *`, [req.user.id, rel, coins, b.shortcut === true ? 1 : 0, comment]);
     res.status(201).json({ ...row, shortcut: !!row.shortcut, select: false });
   }));
 

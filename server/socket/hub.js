@@ -45,51 +45,79 @@ class Hub {
     this.fanout = new Fanout({ slice: config.fanoutSlice });
     peers.onChange = (row) => { if (this.views.has(row.id)) this.views.set(row.id, publicView(row)); };
 
+    // Work that waits on the store, so closing can let it finish before the store goes.
+    this.pending = new Set();
+    this.sessionsEnded = 0;
+
     const nsps = io.of(/^\/[1-9]\d{0,14}$/);
     nsps.use((socket, next) => {
-      if (!this.peers.byId(Number(socket.nsp.name.slice(1)))) return next(new Error('unknown peer'));
-      next();
+      this.track(this.peers.byId(Number(socket.nsp.name.slice(1))))
+        .then((peer) => next(peer ? undefined : new Error('unknown peer')), (err) => {
+          this.log(`socket: namespace check failed: ${err.message}`);
+          next(new Error('server error'));
+        });
     });
     nsps.on('connection', (socket) => this.onConnection(socket));
+  }
+
+  // Keeps `promise` among the pending work until it settles; resolves as it does.
+  track(promise) {
+    this.pending.add(promise);
+    const forget = () => this.pending.delete(promise);
+    promise.then(forget, forget);
+    return promise;
+  }
+
+  // Resolves once the work that was pending has settled.
+  async idle() { await Promise.allSettled([...this.pending]); }
+
+  // The events of one socket are handled one after the other, in the order they came:
+  // each may wait on the store, and a chat message, an acknowledgement or the
+  // authorisation must not overtake the one sent before it. The disconnect waits its turn
+  // too, so it never runs before the authorisation it undoes.
+  inTurn(socket, work) {
+    const turn = socket.data.turn.then(work).catch((err) => this.log(`socket: event handling failed: ${err.message}`));
+    socket.data.turn = turn;
+    return this.track(turn);
   }
 
   onConnection(socket) {
     socket.data.owner = Number(socket.nsp.name.slice(1));
     socket.data.user = null;
     socket.data.sid = null;
+    socket.data.turn = Promise.resolve();
     socket.onAny((event, ...args) => {
       if (this.closed) return;
       const ack = args.find((a) => typeof a === 'function');
-      try {
-        const result = this.onEvent(socket, event, args.filter((a) => typeof a !== 'function'));
+      this.inTurn(socket, async () => {
+        if (this.closed) return;
+        const result = await this.onEvent(socket, event, args.filter((a) => typeof a !== 'function'));
         // A client that asks is told whether its session was accepted.
         if (event === 'setAuthSocket' && ack) ack({ ok: result === true });
-      } catch (err) {
-        this.log(`socket: event handling failed: ${err.message}`);
-      }
+      });
     });
-    socket.on('disconnect', () => this.deauthorise(socket));
+    socket.on('disconnect', () => this.inTurn(socket, () => this.deauthorise(socket)));
   }
 
-  onEvent(socket, event, args) {
+  async onEvent(socket, event, args) {
     const payload = args[0];
     if (event === 'setAuthSocket') {
-      this.record(socket, event, payload);
+      await this.record(socket, event, payload);
       return this.authorise(socket, payload);
     }
     // Refused before anything of it is kept.
     if (!socket.data.user) return this.log('socket: event before setAuthSocket dropped');
     if (typeof event !== 'string' || !SET_EVENT.test(event)) return this.log('socket: event of unknown kind dropped');
     if (serverOnly(event)) {
-      this.record(socket, event, payload, 'server-only');
+      await this.record(socket, event, payload, 'server-only');
       return this.log(`socket: server-only event ${event} from user ${socket.data.user} refused`);
     }
-    this.record(socket, event, payload);
+    await this.record(socket, event, payload);
     const from = socket.data.user;
     const to = socket.data.owner;
     if (event === 'setMessageES') {
       const attrs = payload && typeof payload === 'object' ? payload.data : undefined;
-      const result = this.postMessage(from, to, attrs);
+      const result = await this.postMessage(from, to, attrs);
       if (result.error) this.log(`socket: setMessageES dropped: ${result.error}`);
       return;
     }
@@ -97,13 +125,13 @@ class Hub {
     this.route(from, to, `get${event.slice(3)}`, args);
   }
 
-  record(socket, event, payload, refused) {
+  async record(socket, event, payload, refused) {
     if (!this.sink) return;
     const keys = payload && typeof payload === 'object' && !Array.isArray(payload) ? Object.keys(payload).slice(0, 20) : [];
     const entry = { nsp: socket.nsp.name, event, user: socket.data.user, keys };
     if (event === 'setAuthSocket') {
       const sid = keys.includes('connect.sid') ? payload['connect.sid'] : undefined;
-      const user = this.sessions.peerOf(sid);
+      const user = await this.sessions.peerOf(sid);
       entry.user = user;
       entry.sid_valid = user !== null;
     } else {
@@ -113,9 +141,17 @@ class Hub {
     this.sink.record(entry);
   }
 
-  authorise(socket, payload) {
+  async authorise(socket, payload) {
     const sid = payload && typeof payload === 'object' ? payload['connect.sid'] : undefined;
-    const user = this.sessions.peerOf(sid);
+    let user;
+    // A session that ended while it was being looked up is looked up again.
+    for (let ended = -1; ended !== this.sessionsEnded;) {
+      ended = this.sessionsEnded;
+      user = await this.sessions.peerOf(sid);
+    }
+    // Read before anything changes, so what follows happens in one go.
+    const row = user !== null && socket.data.user !== user && !this.registry.online(user) ? await this.peers.byId(user) : null;
+    if (this.closed || !socket.connected) return false;
     if (user === null) {
       this.log('socket: setAuthSocket with an unknown session refused');
       this.deauthorise(socket);
@@ -130,18 +166,18 @@ class Hub {
     this.bySid.get(sid).add(socket);
     this.cancelOffline(user);
     if (!this.registry.online(user)) {
-      const row = this.peers.byId(user);
-      if (row) this.views.set(user, publicView(row));
+      const current = row || await this.peers.byId(user);
+      if (current) this.views.set(user, publicView(current));
     }
     const first = this.registry.add(owner, user, socket);
-    if (owner === user) this.cameOnline(user);
+    if (owner === user) await this.cameOnline(user);
     // An owner coming back to its own channel learns who is waiting in it, too.
     if (first) this.announceJoin(owner, user);
 
     // Events that waited for this user to join the sender's namespace.
     for (const item of this.holds.take(user, owner)) {
       socket.emit(item.event, ...item.args);
-      if (item.onDeliver) item.onDeliver();
+      if (item.onDeliver) this.track(Promise.resolve().then(item.onDeliver)).catch((err) => this.log(`socket: delivery report failed: ${err.message}`));
     }
     if (owner === user) {
       for (const from of this.holds.sendersFor(user)) this.announce(from, user, true);
@@ -198,18 +234,18 @@ class Hub {
   }
 
   // The view of a peer to announce: from memory when it is online.
-  viewOf(id) {
+  async viewOf(id) {
     const cached = this.views.get(id);
     if (cached) return cached;
-    const row = this.peers.byId(id);
+    const row = await this.peers.byId(id);
     return row ? publicView(row) : null;
   }
 
   // Tells user `to` (on its own namespace) about `from`, so its client loads `from` and
   // joins "/<from>".
-  announce(from, to, force = false) {
+  async announce(from, to, force = false) {
     if (!force && !this.holds.shouldAnnounce(to, from)) return;
-    const view = this.viewOf(from);
+    const view = await this.viewOf(from);
     if (!view) return;
     for (const s of this.registry.sockets(to, to)) s.emit('getAddPeerSA', { data: view });
   }
@@ -237,7 +273,7 @@ class Hub {
       for (const s of targets) s.emit(event, ...args);
       return;
     }
-    if (this.holds.push(to, from, { event, args })) this.announce(from, to);
+    if (this.holds.push(to, from, { event, args })) this.track(this.announce(from, to)).catch((err) => this.log(`socket: announcement failed: ${err.message}`));
   }
 
   // Stores a chat message of `author` for peer `resId` and delivers it: a private one to
@@ -245,17 +281,17 @@ class Hub {
   // a public one, which the author sends on its own namespace, to everybody in the
   // author's room, each on that user's own namespace, the author included. A record sent
   // back with a known id is an acknowledgement and never stored anew.
-  postMessage(author, resId, attrs) {
+  async postMessage(author, resId, attrs) {
     const id = messageId(attrs);
     if (id !== null) return this.acknowledge(author, resId, id);
     const parsed = readMessage(attrs, this.config.maxMessageBody);
     if (parsed.error) return parsed;
-    if (!this.peers.byId(resId)) return { error: 'unknown peer' };
+    if (!(await this.peers.byId(resId))) return { error: 'unknown peer' };
     if (!parsed.message.is_internal && resId !== author) return { error: 'public messages go on the author\'s own namespace' };
-    let message = this.messages.add(author, resId, parsed.message);
+    let message = await this.messages.add(author, resId, parsed.message);
     if (!message.is_internal) {
       const others = this.roomOf(author).filter((u) => u !== author);
-      if (others.length && this.messages.setStatus(message.id, STATUS.RECEIVED)) message = this.messages.byId(message.id);
+      if (others.length && await this.messages.setStatus(message.id, STATUS.RECEIVED)) message = await this.messages.byId(message.id);
       // The author's echo first: it waits for nobody else's copy.
       this.toOwn(author, message);
       this.toOwnAll(others, message);
@@ -267,21 +303,21 @@ class Hub {
     }
     const targets = this.registry.sockets(author, resId);
     if (targets.length) {
-      if (this.messages.setStatus(message.id, STATUS.RECEIVED)) message = this.messages.byId(message.id);
+      if (await this.messages.setStatus(message.id, STATUS.RECEIVED)) message = await this.messages.byId(message.id);
       this.toPair(author, resId, message);
     } else {
       // Held until the addressee joins; the author learns the delivery then.
       const onDeliver = () => this.delivered(message.id);
-      if (this.holds.push(resId, author, { event: 'getMessageSR', args: [{ data: message }], onDeliver })) this.announce(author, resId);
+      if (this.holds.push(resId, author, { event: 'getMessageSR', args: [{ data: message }], onDeliver })) await this.announce(author, resId);
     }
     this.toPair(resId, author, message);
     return { message };
   }
 
   // A held private message reached its addressee.
-  delivered(id) {
-    if (!this.messages.setStatus(id, STATUS.RECEIVED)) return;
-    const message = this.messages.byId(id);
+  async delivered(id) {
+    if (!(await this.messages.setStatus(id, STATUS.RECEIVED))) return;
+    const message = await this.messages.byId(id);
     if (message) this.toPair(message.res_id, message.author_id, message);
   }
 
@@ -289,16 +325,16 @@ class Hub {
   // when the viewer is the one it was delivered to (the addressee of a private message,
   // on the author's namespace; anyone in the author's room for a public one, on the
   // viewer's own namespace). The author and the viewer get the new status.
-  acknowledge(viewer, owner, id) {
-    const message = Number.isNaN(id) ? null : this.messages.byId(id);
+  async acknowledge(viewer, owner, id) {
+    const message = Number.isNaN(id) ? null : await this.messages.byId(id);
     if (!message) return { error: 'unknown message id' };
     let allowed;
     if (message.is_internal) allowed = message.res_id === viewer && message.author_id === owner && viewer !== owner;
     else allowed = owner === viewer && message.author_id !== viewer && this.shareRoom(message.author_id, viewer);
     if (!allowed) return { error: 'acknowledgement of a message that was not delivered to the sender' };
     if (message.status < STATUS.RECEIVED) return { error: 'acknowledgement before delivery' };
-    if (!this.messages.setStatus(id, STATUS.VIEWED)) return { message };
-    const viewed = this.messages.byId(id);
+    if (!(await this.messages.setStatus(id, STATUS.VIEWED))) return { message };
+    const viewed = await this.messages.byId(id);
     if (viewed.is_internal) {
       this.toPair(viewed.author_id, viewer, viewed);
       this.toPair(viewer, viewed.author_id, viewed);
@@ -375,10 +411,10 @@ class Hub {
 
   roomSize(peerId) { return this.registry.memberCount(peerId) - (this.registry.has(peerId, peerId) ? 1 : 0); }
 
-  cameOnline(user) {
-    const peer = this.peers.byId(user);
+  async cameOnline(user) {
+    const peer = await this.peers.byId(user);
     if (peer && peer.status === 'offline') {
-      this.peers.update(user, { status: 'online' });
+      await this.peers.update(user, { status: 'online' });
       this.statusChanged(user, { status: 'online' });
     }
   }
@@ -387,15 +423,21 @@ class Hub {
     this.cancelOffline(user);
     const timer = this.timers.setTimeout(() => {
       this.offlineTimers.delete(user);
-      if (this.registry.online(user)) return;
-      const peer = this.peers.byId(user);
-      if (!peer || peer.status === 'offline') return;
-      this.peers.update(user, { status: 'offline' });
-      this.statusChanged(user, { status: 'offline' });
-      this.log('socket: user went offline after losing its connection');
+      this.track(this.wentOffline(user)).catch((err) => this.log(`socket: presence update failed: ${err.message}`));
     }, this.config.presenceGraceMs);
     if (timer && timer.unref) timer.unref();
     this.offlineTimers.set(user, timer);
+  }
+
+  // The grace after a user's last socket has passed; it is offline unless it came back
+  // while the store was asked.
+  async wentOffline(user) {
+    if (this.closed || this.registry.online(user)) return;
+    const peer = await this.peers.byId(user);
+    if (!peer || peer.status === 'offline' || this.registry.online(user) || this.closed) return;
+    await this.peers.update(user, { status: 'offline' });
+    this.statusChanged(user, { status: 'offline' });
+    this.log('socket: user went offline after losing its connection');
   }
 
   cancelOffline(user) {
@@ -406,6 +448,7 @@ class Hub {
 
   // Signing out takes the rights of every socket that was authorised with the session.
   endSession(sid) {
+    this.sessionsEnded += 1;
     for (const socket of [...(this.bySid.get(sid) || [])]) this.deauthorise(socket);
   }
 

@@ -12,7 +12,7 @@ async function startServer(overrides = {}) {
   const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'mirava-server-test-'));
   const lines = [];
   const config = loadConfig({ port: 0, host: '127.0.0.1', dataDir, presenceGraceMs: 200, holdMs: 3000, passwordRefusalDelayMs: 0, ...overrides });
-  const server = createServer(config, (line) => lines.push(line));
+  const server = await createServer(config, (line) => lines.push(line));
   await new Promise((resolve) => server.httpServer.listen(0, '127.0.0.1', resolve));
   const url = `http://127.0.0.1:${server.httpServer.address().port}`;
   const clients = [];
