@@ -179,3 +179,19 @@ test('message bodies: long ones up to the setting pass whole, longer ones are re
   await settle(150);
   assert.ok(env.lines.some((l) => /setMessageES dropped: body must be text of at most 100000 characters/.test(l)));
 });
+
+test('messages sent back to back on one socket are stored and echoed in the order they were sent', async (t) => {
+  const env = await startServer();
+  t.after(() => env.stop());
+  const { viewer, streamer } = await room(env);
+  const bodies = Array.from({ length: 30 }, (_, i) => `in order ${i}`);
+  for (const body of bodies) viewer.emit(41, 'setMessageES', { data: { body, is_internal: false } });
+  await viewer.waitFor('getMessageSR', 41, byBody(bodies[bodies.length - 1]), 5000);
+  await streamer.waitFor('getMessageSR', 7, byBody(bodies[bodies.length - 1]), 5000);
+  const mine = (client, nsp) => client.received('getMessageSR', nsp).map((e) => e.payload.data).filter((m) => m.body.startsWith('in order'));
+  for (const [client, nsp] of [[viewer, 41], [streamer, 7]]) {
+    const got = mine(client, nsp);
+    assert.deepEqual(got.map((m) => m.body), bodies, `${client.user} sees them in order`);
+    assert.deepEqual(got.map((m) => m.id), [...got.map((m) => m.id)].sort((a, b) => a - b), 'stored in order');
+  }
+});

@@ -68,7 +68,8 @@ class SqliteStore {
 
   // Runs `fn(tx)` in one transaction: committed when it resolves, rolled back when it fails.
   async transaction(fn) {
-    await this.free();
+    // Checked and taken in one go: an await between the two would let another in.
+    while (this.busy) await this.ended;
     this.busy = true;
     let done;
     this.ended = new Promise((resolve) => { done = resolve; });
