@@ -35,19 +35,31 @@ async function openStore({ dataDir, databaseUrl, databasePool, log = () => {} })
 // Runs `load(tx)` in one transaction when the store holds no peers yet; resolves with
 // whether it ran. Seeding in one transaction means a store without peers never got its
 // sample data.
-function seedOnce(store, load) {
-  return store.transaction(async (tx) => {
-    if (tx.dialect === 'postgres') await tx.get('SELECT pg_advisory_xact_lock(?)', [SETUP_LOCK]);
-    if (await tx.get('SELECT 1 FROM peers LIMIT 1')) return false;
+async function seedOnce(store, load) {
+  const postgres = store.dialect === 'postgres';
+  const seeded = await store.transaction(async (tx) => {
+    if (postgres) await tx.get('SELECT pg_advisory_xact_lock(?)', [SETUP_LOCK]);
+    if (await tx.get('SELECT 1 AS found FROM peers LIMIT 1')) return false;
+    // PostgreSQL keeps every version of a row a trigger updates until it is vacuumed, so
+    // 100 000 sample channels counted one by one would leave the few cell rows buried
+    // under 100 000 dead ones: the totals are counted once, after the load, instead.
+    if (postgres) await tx.run('ALTER TABLE peers DISABLE TRIGGER peer_cells_insert_delete');
     await load(tx);
-    // Rows given their ids by the sample leave PostgreSQL's id counters behind them.
-    if (tx.dialect === 'postgres') {
+    if (postgres) {
+      await tx.run('ALTER TABLE peers ENABLE TRIGGER peer_cells_insert_delete');
+      await tx.run(`INSERT INTO peer_cells (guest, category, status, cell, n)
+        SELECT guest, category, status, cell, COUNT(*) FROM peers GROUP BY guest, category, status, cell`);
+      // Rows given their ids by the sample leave PostgreSQL's id counters behind them.
       for (const table of ['peers', 'categories']) {
         await tx.get(`SELECT setval(pg_get_serial_sequence('${table}', 'id'), GREATEST((SELECT MAX(id) FROM ${table}), 1))`);
       }
     }
     return true;
   });
+  // The planner's statistics and the visibility map (which lets counts read the index
+  // alone) for the fresh rows, now rather than when autovacuum comes by.
+  if (seeded && postgres) await store.run('VACUUM ANALYZE');
+  return seeded;
 }
 
 module.exports = { openStore, seedOnce };
