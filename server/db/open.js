@@ -57,8 +57,9 @@ async function seedOnce(store, load) {
     return true;
   });
   // The planner's statistics and the visibility map (which lets counts read the index
-  // alone) for the fresh rows, now rather than when autovacuum comes by.
-  if (seeded && postgres) await store.run('VACUUM ANALYZE');
+  // alone) for the fresh rows, now rather than when autovacuum comes by; frozen too, since
+  // the sample stays as it is and no later vacuum need visit it again.
+  if (seeded && postgres) await store.run('VACUUM (FREEZE, ANALYZE)');
   return seeded;
 }
 

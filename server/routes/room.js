@@ -71,9 +71,13 @@ module.exports = function roomRoutes({ db, peers, hub, config, log, now, mediaCh
       if (problem) return badPhoto(problem);
     }
     let value;
-    if (type === 'like') value = (await db.get('UPDATE peers SET likes = likes + 1 WHERE id = ? RETURNING likes', [resId])).likes;
-    else if (type === 'dislike') value = (await db.get('UPDATE peers SET dislikes = dislikes + 1 WHERE id = ? RETURNING dislikes', [resId])).dislikes;
-    else if (type === 'list') value = comment;
+    if (type === 'like' || type === 'dislike') {
+      const column = type === 'like' ? 'likes' : 'dislikes';
+      const row = await db.get(`UPDATE peers SET ${column} = ${column} + 1 WHERE id = ? RETURNING ${column} AS n`, [resId]);
+      // Gone since it was looked up.
+      if (!row) return fail(res, 404, 'res_id must name a peer');
+      value = row.n;
+    } else if (type === 'list') value = comment;
     else value = image;
     const animation = { author_id: req.user.id, res_id: resId, type, value, comment };
     if (!hub.animation(resId, animation)) return fail(res, 413, 'animation too large to relay');

@@ -6,6 +6,8 @@ const assert = require('node:assert/strict');
 const { engine, startServer } = require('./helpers');
 const { toNumbered, valuesFor } = require('../db/engine/placeholders');
 const { Peers } = require('../db/peers');
+const { loadConfig } = require('../config');
+const { createServer } = require('../app');
 
 test('placeholders are numbered for PostgreSQL outside quoted text, each name once', () => {
   const cases = [
@@ -85,6 +87,20 @@ test(`store (${engine}): the per-cell totals follow every insert, update and del
   await db.run("INSERT INTO peers (name, status, category, latitude, longitude, guest) VALUES ('n', 'online', 3, 89.99, 179.99, 1)");
   await db.run('DELETE FROM peers WHERE id IN (2, 4, 40)');
   assert.deepEqual(await totals(), await walked(), 'after changes');
+});
+
+test('a PostgreSQL that cannot be reached fails the start with its reason', async () => {
+  const fs = require('fs');
+  const os = require('os');
+  const path = require('path');
+  const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'mirava-no-pg-'));
+  try {
+    // Port 1 on loopback: nothing listens there.
+    const config = loadConfig({ port: 0, dataDir, databaseUrl: 'postgres://mirava@127.0.0.1:1/mirava' });
+    await assert.rejects(createServer(config, () => {}), /ECONNREFUSED/);
+  } finally {
+    fs.rmSync(dataDir, { recursive: true, force: true });
+  }
 });
 
 test(`store (${engine}): guests made at once get names of their own ids`, async (t) => {

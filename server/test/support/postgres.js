@@ -63,8 +63,10 @@ async function startPostgres() {
   };
   try {
     run(as, 'initdb', ['-D', data, '-U', ADMIN, '-A', 'trust', '-E', 'UTF8', '--locale=C', '--no-sync']);
-    // Durability is no concern of a throw-away cluster; without it, tests go faster.
-    const options = `-c listen_addresses=127.0.0.1 -p ${port} -k ${root} -c fsync=off -c synchronous_commit=off`
+    // Durability is no concern of a throw-away cluster; without it, tests go faster. Commits
+    // still wait for their log record (which fsync=off makes cheap): until it is written,
+    // a vacuum cannot mark the committed rows visible to all.
+    const options = `-c listen_addresses=127.0.0.1 -p ${port} -k ${root} -c fsync=off`
       + ' -c full_page_writes=off -c max_connections=300';
     run(as, 'pg_ctl', ['-D', data, '-l', path.join(root, 'log'), '-o', options, '-w', '-t', '60', 'start']);
     started = true;
