@@ -76,7 +76,9 @@ class Hub {
   // authorisation must not overtake the one sent before it. The disconnect waits its turn
   // too, so it never runs before the authorisation it undoes.
   inTurn(socket, work) {
-    const turn = socket.data.turn.then(work).catch((err) => this.log(`socket: event handling failed: ${err.message}`));
+    socket.data.waiting += 1;
+    const turn = socket.data.turn.then(work).catch((err) => this.log(`socket: event handling failed: ${err.message}`))
+      .finally(() => { socket.data.waiting -= 1; });
     socket.data.turn = turn;
     return this.track(turn);
   }
@@ -86,8 +88,12 @@ class Hub {
     socket.data.user = null;
     socket.data.sid = null;
     socket.data.turn = Promise.resolve();
+    socket.data.waiting = 0;
     socket.onAny((event, ...args) => {
       if (this.closed) return;
+      if (socket.data.waiting >= this.config.socketBacklog) {
+        return this.log(`socket: ${typeof event === 'string' ? event.slice(0, 60) : 'event'} dropped, ${socket.data.waiting} events of this socket wait for the store`);
+      }
       const ack = args.find((a) => typeof a === 'function');
       this.inTurn(socket, async () => {
         if (this.closed) return;
