@@ -3,7 +3,7 @@
 // what every caller relies on whichever engine answers.
 const test = require('node:test');
 const assert = require('node:assert/strict');
-const { engine, startServer } = require('./helpers');
+const { engine, freshDatabase, startServer } = require('./helpers');
 const { toNumbered, valuesFor } = require('../db/engine/placeholders');
 const { Peers } = require('../db/peers');
 const { loadConfig } = require('../config');
@@ -110,4 +110,25 @@ test(`store (${engine}): guests made at once get names of their own ids`, async 
   const made = await Promise.all(Array.from({ length: 20 }, () => peers.createGuest()));
   assert.equal(new Set(made.map((g) => g.id)).size, 20);
   for (const g of made) assert.equal(g.name, `Guest ${g.id}`);
+});
+
+test('server processes that start together on one PostgreSQL make its tables and sample once', { skip: engine !== 'postgres' && 'runs on PostgreSQL only' }, async () => {
+  const fs = require('fs');
+  const os = require('os');
+  const path = require('path');
+  const database = await freshDatabase();
+  const dirs = [0, 1, 2].map(() => fs.mkdtempSync(path.join(os.tmpdir(), 'mirava-together-')));
+  const lines = [];
+  const servers = await Promise.all(dirs.map((dataDir) => createServer(loadConfig({ port: 0, dataDir, databaseUrl: database.url }), (l) => lines.push(l))));
+  try {
+    assert.equal(lines.filter((l) => l === 'sample data loaded').length, 1);
+    const counts = await Promise.all(servers.map(async (s) => (await s.db.get('SELECT COUNT(*) AS n FROM peers')).n));
+    assert.equal(new Set(counts).size, 1, 'every process sees the same rows');
+    const guest = await new Peers(servers[1].db).createGuest();
+    assert.equal(guest.id, counts[0] + 1, 'ids go on after the sample\'s');
+  } finally {
+    for (const s of servers) await s.close();
+    for (const dir of dirs) fs.rmSync(dir, { recursive: true, force: true });
+    await database.drop();
+  }
 });
