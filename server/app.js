@@ -41,7 +41,9 @@ function createServer(config, log = (line) => console.log(line)) {
   app.disable('x-powered-by');
   app.set('etag', false);
   const httpServer = http.createServer(app);
-  const io = new Server(httpServer, { path: '/socket.io/', serveClient: false, maxHttpBufferSize: 1e6 });
+  // No compression: it would be paid per receiver for every room-wide event, and room-wide
+  // events are written as frames made once (socket/fanout.js).
+  const io = new Server(httpServer, { path: '/socket.io/', serveClient: false, maxHttpBufferSize: 1e6, perMessageDeflate: false });
   watchBackPressure(io.engine, config.relayQueueBytes, log);
   const hub = new Hub({ io, peers, sessions, messages, config, log });
   const recordings = createRecordings(config);

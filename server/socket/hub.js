@@ -2,7 +2,8 @@
 const { Registry } = require('./registry');
 const { Holds } = require('./holds');
 const { SocketSink } = require('./sink');
-const { Fanout, eventPacket } = require('./fanout');
+const { Fanout, eventPacket, writePackets } = require('./fanout');
+const { Views } = require('./views');
 const { publicView } = require('../db/peers');
 const { readMessage, messageId, STATUS } = require('../db/messages');
 
@@ -39,10 +40,11 @@ class Hub {
     this.sink = config.sinks ? new SocketSink(config.sinkBytes) : null;
     this.offlineTimers = new Map();
     this.bySid = new Map();
-    // The public view of each user with a live socket, read once when it comes online and
-    // kept current by its own changes, so announcing a member costs no store lookup.
-    this.views = new Map();
-    this.fanout = new Fanout({ slice: config.fanoutSlice });
+    this.views = new Views();
+    // Joins, departures and status changes wait up to announceWindowMs to go out with
+    // whatever else the room hears meanwhile; tests hand in timers they fire themselves.
+    this.fanout = new Fanout({ slice: config.fanoutSlice, windowMs: config.announceWindowMs,
+      timers: config.announceTimers });
     peers.onChange = (row) => { if (this.views.has(row.id)) this.views.set(row.id, publicView(row)); };
 
     const nsps = io.of(/^\/[1-9]\d{0,14}$/);
@@ -162,7 +164,7 @@ class Hub {
     socket.data.sid = null;
     const last = this.registry.remove(owner, user, socket);
     if (last && owner !== user) {
-      this.toMembers(owner, 'getRemovePeerSA', { data: { id: user } }, user);
+      this.toMembers(owner, 'getRemovePeerSA', { data: { id: user } }, user, 'later');
     }
     if (!this.registry.online(user)) {
       this.views.delete(user);
@@ -170,15 +172,17 @@ class Hub {
     }
   }
 
-  // Members learn the newcomer (one broadcast) and the newcomer learns the members, each
-  // on the channel's namespace, which the clients hold already. The members' views come
-  // from memory; a large room reaches the newcomer in slices (INTRO_SLICE announcements a
-  // turn of the event loop, so a join never stalls the chat of everybody else), each member
-  // checked to be still there when its turn comes (one that left meanwhile is left out).
+  // Members learn the newcomer (with the next flush of the room's announcements) and the
+  // newcomer learns the members, each by one "getAddPeerSA" on the channel's namespace,
+  // which the clients hold already. The members' announcements come encoded from memory;
+  // a large room reaches the newcomer in slices (INTRO_SLICE announcements a turn of the
+  // event loop, written together, so a join never stalls the chat of everybody else), each
+  // member checked to be still there when its turn comes (one that left meanwhile is left
+  // out).
   announceJoin(channel, user) {
-    const newcomer = this.views.get(user);
+    const newcomer = this.views.announcement(user, channel);
     if (!newcomer) return;
-    this.toMembers(channel, 'getAddPeerSA', { data: newcomer }, user);
+    this.fanout.later(this.registry.socketsOn(channel, user), () => newcomer);
     const pending = this.registry.members(channel);
     let next = 0;
     const slice = () => {
@@ -186,12 +190,13 @@ class Hub {
       const mine = this.registry.sockets(channel, user);
       if (!mine.length) return;
       const end = Math.min(pending.length, next + this.config.introSlice);
+      const packets = [];
       for (; next < end; next += 1) {
         const m = pending[next];
-        const view = m !== user && this.registry.has(channel, m) ? this.views.get(m) : null;
-        if (!view) continue;
-        for (const s of mine) s.emit('getAddPeerSA', { data: view });
+        const packet = m !== user && this.registry.has(channel, m) ? this.views.announcement(m, channel) : null;
+        if (packet) packets.push(packet);
       }
+      if (packets.length) for (const s of mine) writePackets(s, packets);
       if (next < pending.length) setImmediate(slice);
     };
     slice();
@@ -321,7 +326,7 @@ class Hub {
     const sockets = [];
     for (const u of users) for (const s of this.registry.sockets(u, u)) sockets.push(s);
     const json = JSON.stringify(['getMessageSR', { data: message }]);
-    this.fanout.push(sockets, (s) => eventPacket(s.nsp.name, json));
+    this.fanout.now(sockets, (s) => eventPacket(s.nsp.name, json));
   }
 
   // The users `user` is live with: everybody authorised on a namespace that `user` is
@@ -350,26 +355,26 @@ class Hub {
     return false;
   }
 
-  // One event to everybody authorised on "/<nsId>" except `exceptUser`, encoded once.
-  toMembers(nsId, event, payload, exceptUser) {
+  // One event to everybody authorised on "/<nsId>" except `exceptUser`, encoded once;
+  // `when` is the fan-out's 'now' or 'later'.
+  toMembers(nsId, event, payload, exceptUser, when) {
     const sockets = this.registry.socketsOn(nsId, exceptUser);
+    if (!sockets.length) return;
     const packet = eventPacket(`/${nsId}`, JSON.stringify([event, payload]));
-    this.fanout.push(sockets, () => packet);
+    this.fanout[when](sockets, () => packet);
   }
 
   // Everybody joined to the peer's namespace, except the peer itself, whose client
   // already knows its own status.
   statusChanged(peerId, attrs) {
-    const view = this.views.get(peerId);
-    if (view) this.views.set(peerId, { ...view, ...attrs });
-    this.toMembers(peerId, 'getStatusESR', { data: { id: peerId, ...attrs } }, peerId);
+    this.views.merge(peerId, attrs);
+    this.toMembers(peerId, 'getStatusESR', { data: { id: peerId, ...attrs } }, peerId, 'later');
   }
 
   // False when the animation is too heavy to relay.
   animation(resId, payload) {
     if (!this.relayable('getAnimationSR', [payload])) return false;
-    const packet = eventPacket(`/${resId}`, JSON.stringify(['getAnimationSR', payload]));
-    this.fanout.push(this.registry.socketsOn(resId), () => packet);
+    this.toMembers(resId, 'getAnimationSR', payload, undefined, 'now');
     return true;
   }
 
