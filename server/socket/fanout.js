@@ -7,13 +7,14 @@
 //   whichever comes first;
 // - `now` is for what should not wait (chat, reactions): it flushes at once, after
 //   whatever waited, so each socket keeps the order in which events were given.
-// A flush writes every socket's share as one write of several WebSocket frames (each
-// still its own socket.io event, so clients see exactly what they would have seen one by
-// one), a slice of sockets a turn of the event loop: a room never holds the server for a
-// whole broadcast, and what arrives meanwhile (the next message, its echo) is handled
-// between slices. Flushes go out strictly one after another.
+// A flush writes every connection's share (a client holds the room's namespace and its own
+// on one connection) as one write of several WebSocket frames, each still its own
+// socket.io event, so clients see exactly what they would have seen one by one; a slice
+// of connections a turn of the event loop, so a room never holds the server for a whole
+// broadcast, and what arrives meanwhile (the next message, its echo) is handled between
+// slices. Flushes go out strictly one after another.
 class Fanout {
-  // slice: sockets written per turn; windowMs: how long `later` events may wait (0: they go
+  // slice: connections written per turn; windowMs: how long `later` events may wait (0: they go
   // out at once); timers and defer: how the window and the next turn are asked for (tests
   // hand in their own).
   constructor({ slice, windowMs = 0, timers = { setTimeout, clearTimeout }, defer = setImmediate }) {
@@ -52,7 +53,8 @@ class Fanout {
     return true;
   }
 
-  // What waited becomes one batch: for each socket, its packets in the order given.
+  // What waited becomes one batch: for each connection, its sockets' packets in the order
+  // given.
   flush() {
     if (this.timer !== null) {
       this.timers.clearTimeout(this.timer);
@@ -64,9 +66,10 @@ class Fanout {
     const shares = new Map();
     for (const { sockets, packetFor } of jobs) {
       for (const socket of sockets) {
-        const share = shares.get(socket);
-        if (share) share.push(packetFor(socket));
-        else shares.set(socket, [packetFor(socket)]);
+        const share = shares.get(socket.client);
+        const item = { socket, packet: packetFor(socket) };
+        if (share) share.push(item);
+        else shares.set(socket.client, [item]);
       }
     }
     this.batches.push({ shares: [...shares], next: 0 });
@@ -80,9 +83,11 @@ class Fanout {
     while (this.batches.length && budget > 0 && !this.closed) {
       const batch = this.batches[0];
       for (; batch.next < batch.shares.length && budget > 0; batch.next += 1, budget -= 1) {
-        const [socket, packets] = batch.shares[batch.next];
-        // One that left or lost its rights since the snapshot is passed over.
-        if (socket.connected && socket.data.user) writePackets(socket, packets);
+        const [client, items] = batch.shares[batch.next];
+        // A socket that left or lost its rights since the snapshot is passed over.
+        const packets = [];
+        for (const { socket, packet } of items) if (socket.connected && socket.data.user) packets.push(packet);
+        if (packets.length) writePackets(client, packets);
       }
       if (batch.next >= batch.shares.length) this.batches.shift();
     }
@@ -144,14 +149,14 @@ function takesFrames(conn) {
     && !!transport.socket && !!transport.socket._sender && typeof transport.socket._sender.sendFrame === 'function';
 }
 
-// Writes `packets` to `socket` in order through its engine connection, so they queue
-// behind what the engine holds already and count towards the bound on what waits for
-// the connection. Over a WebSocket they go as one write of their frames; the frames'
+// Writes `packets` to the socket.io `client` (one engine connection) in order, so they
+// queue behind what the engine holds already and count towards the bound on what waits
+// for the connection. Over a WebSocket they go as one write of their frames; the frames'
 // bytes stand as the packet's data for that count, and are never encoded again.
-function writePackets(socket, packets) {
-  const conn = socket.client.conn;
+function writePackets(client, packets) {
+  const conn = client.conn;
   if (!takesFrames(conn)) {
-    for (const p of packets) socket.client.writeToEngine(p.text, { preEncoded: true });
+    for (const p of packets) client.writeToEngine(p.text, { preEncoded: true });
     return;
   }
   const frame = packets.length === 1 ? packets[0].frame : Buffer.concat(packets.map((p) => p.frame));

@@ -196,7 +196,7 @@ class Hub {
         const packet = m !== user && this.registry.has(channel, m) ? this.views.announcement(m, channel) : null;
         if (packet) packets.push(packet);
       }
-      if (packets.length) for (const s of mine) writePackets(s, packets);
+      if (packets.length) for (const s of mine) writePackets(s.client, packets);
       if (next < pending.length) setImmediate(slice);
     };
     slice();
