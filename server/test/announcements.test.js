@@ -4,6 +4,7 @@
 // every newcomer exactly once and in order, with nothing overtaking anything.
 const test = require('node:test');
 const assert = require('node:assert/strict');
+const { Manager } = require('socket.io-client');
 const { startServer, manualTimers } = require('./helpers');
 
 const CHANNEL = 7;
@@ -115,4 +116,28 @@ test('a public message takes the waiting joins and departures along, ahead of it
       'hello from the newcomer', 'and from the author'], `member ${m.peer.id}`);
   }
   assert.equal(timers.pending(), 0, 'the window was closed by the message, not by its timer');
+});
+
+test('a member on long polling gets the same events one by one', async (t) => {
+  const { env, timers } = await room();
+  t.after(() => env.stop());
+  const [member] = await guests(env, timers, ['member']);
+  const poller = await env.client('poller').signIn({ anonymous: true });
+  poller.manager = new Manager(env.url, { transports: ['polling'], reconnection: false });
+  await poller.join(CHANNEL);
+  await poller.join(poller.peer.id);
+  timers.fireAll();
+  await poller.waitFor('getAddPeerSA', CHANNEL, (p) => p.data.id === member.peer.id);
+  const newcomers = [];
+  for (const name of ['n1', 'n2', 'n3']) {
+    const c = await env.client(name).signIn({ anonymous: true });
+    await c.join(CHANNEL);
+    newcomers.push(c);
+  }
+  timers.fireAll();
+  const ids = newcomers.map((n) => n.peer.id);
+  await poller.waitFor('getAddPeerSA', CHANNEL, (p) => p.data.id === ids[2]);
+  member.emit(member.peer.id, 'setMessageES', { data: { body: 'to the pollers too', is_internal: false } });
+  await poller.waitFor('getMessageSR', poller.peer.id, (p) => p.data.body === 'to the pollers too');
+  assert.deepEqual(heard(poller, ids), ids.map((id) => ['getAddPeerSA', id]));
 });
