@@ -12,8 +12,8 @@ const SERVER = path.join(ROOT, 'server');
 const BASELINE = process.env.BASELINE || '101bb09';
 
 const temps = [];
-function tempDir(prefix) {
-  const dir = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+function tempDir(prefix, root = os.tmpdir()) {
+  const dir = fs.mkdtempSync(path.join(root, prefix));
   temps.push(dir);
   return dir;
 }
@@ -31,9 +31,22 @@ function serverDir(rev) {
   return path.join(dir, 'server');
 }
 
-// Starts `dir`/index.js on a free port over a fresh data folder; resolves with its url.
-function startServer(dir, env = {}) {
-  const dataDir = tempDir('mirava-bench-data-');
+// A folder in memory (/dev/shm) where there is one, for the data of a server whose store
+// is not what is measured: on a shared machine the store's synchronous commits wait on a
+// disk busy with other work and stall the whole server for seconds at a time.
+function memoryRoot() {
+  try {
+    fs.accessSync('/dev/shm', fs.constants.W_OK);
+    return '/dev/shm';
+  } catch {
+    return os.tmpdir();
+  }
+}
+
+// Starts `dir`/index.js on a free port over a fresh data folder (under `dataRoot`);
+// resolves with its url.
+function startServer(dir, env = {}, dataRoot = undefined) {
+  const dataDir = tempDir('mirava-bench-data-', dataRoot);
   const child = spawn(process.execPath, [path.join(dir, 'index.js')], {
     env: { ...process.env, HOST: '127.0.0.1', PORT: '0', DATA_DIR: dataDir, MEDIA_CACHE: path.join(SERVER, '.media-cache'), ...env },
     stdio: ['ignore', 'pipe', 'pipe'],
@@ -69,7 +82,7 @@ function startCluster(n) {
     err.skip = true;
     return Promise.reject(err);
   }
-  const dataDir = tempDir('mirava-bench-cluster-');
+  const dataDir = tempDir('mirava-bench-cluster-', memoryRoot());
   const env = { ...process.env, PROCESSES: String(n), DATA_DIR: dataDir, MEDIA_CACHE: path.join(SERVER, '.media-cache') };
   const child = process.env.CLUSTER_CMD
     ? spawn('sh', ['-c', process.env.CLUSTER_CMD.replace(/\{n\}/g, String(n))], { env, stdio: ['ignore', 'pipe', 'pipe'], detached: true })
@@ -160,4 +173,4 @@ function summary(values) {
 
 function fmt(x) { return x >= 100 ? x.toFixed(0) : x >= 10 ? x.toFixed(1) : x.toFixed(2); }
 
-module.exports = { ROOT, SERVER, BASELINE, serverDir, startServer, startCluster, signIn, summary, fmt, tempDir, cleanUp };
+module.exports = { ROOT, SERVER, BASELINE, serverDir, startServer, startCluster, memoryRoot, signIn, summary, fmt, tempDir, cleanUp };

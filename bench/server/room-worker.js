@@ -65,6 +65,8 @@ function run(index, urls, workers, channel) {
     member.own.emit('setMessageES', { data: { body, message_type: 'text', is_internal: false, res_id: member.me.id } });
   }
 
+  // Nothing to do without the bench that tells what to do.
+  process.on('disconnect', () => process.exit(0));
   let queue = Promise.resolve();
   process.on('message', (m) => {
     if (m.join) queue = queue.then(join).catch((err) => send({ error: `join: ${err.message}` }));

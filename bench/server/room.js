@@ -16,7 +16,7 @@
 // URL=<server>[,<server>...] measures running servers instead, members spread over them.
 const os = require('os');
 const { fork } = require('child_process');
-const { BASELINE, serverDir, startServer, startCluster, summary, fmt, cleanUp } = require('./lib');
+const { BASELINE, serverDir, startServer, startCluster, memoryRoot, summary, fmt, cleanUp } = require('./lib');
 const { usage } = require('./proc-usage');
 
 const CHANNEL = 7;
@@ -25,7 +25,17 @@ const env = (name, fallback) => Number(process.env[name] || fallback);
 if (process.argv[2] === '--worker') {
   require('./room-worker').run(Number(process.argv[3]), JSON.parse(process.argv[4]), Number(process.argv[5]), CHANNEL);
 } else {
-  main().catch((err) => {
+  // Interrupted: the servers go with the bench (the workers leave when it does).
+  let current = null;
+  for (const signal of ['SIGINT', 'SIGTERM']) {
+    process.once(signal, () => {
+      Promise.resolve(current && current.stop()).finally(() => {
+        cleanUp();
+        process.exit(130);
+      });
+    });
+  }
+  main((server) => { current = server; }).catch((err) => {
     console.error(err.stack || err.message);
     cleanUp();
     process.exit(1);
@@ -171,11 +181,11 @@ async function target(name) {
   }
   const cluster = /^cluster(\d+)$/.exec(name);
   if (cluster) return startCluster(Number(cluster[1]));
-  const server = await startServer(serverDir(name === 'current' ? 'current' : name === 'baseline' ? BASELINE : name));
+  const server = await startServer(serverDir(name === 'current' ? 'current' : name === 'baseline' ? BASELINE : name), {}, memoryRoot());
   return { urls: [server.url], pids: [server.pid], stop: server.stop };
 }
 
-async function main() {
+async function main(started) {
   const which = (process.argv[2] || 'baseline,current').split(',');
   const opts = {
     max: Number(process.argv[3] || 3000), joinRate: env('JOIN_RATE', 20), chatRate: env('CHAT_RATE', 10),
@@ -193,6 +203,7 @@ async function main() {
       let server;
       try {
         server = await target(name);
+        started(server);
       } catch (err) {
         if (!err.skip) throw err;
         results[name].skipped = err.message;
