@@ -53,8 +53,10 @@ async function createServer(config, log = (line) => console.log(line), shared = 
   const httpServer = http.createServer(app);
   // Behind a front end that sends each request to any process, a connection must stay on
   // one: a WebSocket does, long-polling's separate requests would not, so several
-  // processes take WebSocket connections only (as the desktop client makes them).
-  const io = new Server(httpServer, { path: '/socket.io/', serveClient: false, maxHttpBufferSize: 1e6,
+  // processes take WebSocket connections only (as the desktop client makes them). No
+  // compression: it would be paid per receiver for every room-wide event, and room-wide
+  // events are written as frames made once (socket/fanout.js).
+  const io = new Server(httpServer, { path: '/socket.io/', serveClient: false, maxHttpBufferSize: 1e6, perMessageDeflate: false,
     ...(shared ? { transports: ['websocket'] } : {}) });
   if (shared) io.adapter(clusterAdapter(shared, io.adapter()));
   const bus = shared ? new ClusterBus(io, shared.pub) : null;

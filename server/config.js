@@ -58,6 +58,10 @@ function loadConfig(overrides = {}) {
     socketBacklog: int('SOCKET_BACKLOG', 256, 100000) || 1,
     // How many sockets a room-wide event is written to per turn of the event loop.
     fanoutSlice: int('FANOUT_SLICE', 250, 100000) || 1,
+    // How long a room's joins, departures and status changes may wait to go out together
+    // with what else its members hear meanwhile (0: each at once); a chat message or a
+    // reaction takes them along at once.
+    announceWindowMs: int('ANNOUNCE_WINDOW_MS', 250, 10000),
     holdMs: int('HOLD_MS', 15000),
     holdMax: int('HOLD_MAX', 100),
     holdPairBytes: int('HOLD_PAIR_BYTES', 4 * 1024 * 1024),

@@ -5,7 +5,8 @@ const { Holds } = require('./holds');
 const { Directory } = require('./directory');
 const { RedisHolds } = require('../shared/holds');
 const { SocketSink } = require('./sink');
-const { Fanout, eventPacket } = require('./fanout');
+const { Fanout, eventPacket, writePackets } = require('./fanout');
+const { Views } = require('./views');
 const { publicView } = require('../db/peers');
 const { readMessage, messageId, STATUS } = require('../db/messages');
 
@@ -68,10 +69,13 @@ class Hub {
     this.sink = config.sinks ? new SocketSink(config.sinkBytes) : null;
     this.offlineTimers = new Map();
     this.bySid = new Map();
-    // The public view of each user with a live socket, read once when it comes online and
-    // kept current by its own changes, so announcing a member costs no store lookup.
-    this.views = new Map();
-    this.fanout = new Fanout({ slice: config.fanoutSlice });
+    this.views = new Views();
+    // Joins, departures and status changes wait up to announceWindowMs to go out with
+    // whatever else the room hears meanwhile; tests hand in timers they fire themselves.
+    this.fanout = new Fanout({ slice: config.fanoutSlice, windowMs: config.announceWindowMs,
+      timers: config.announceTimers });
+    // The announcements of users other processes hold, encoded once per view they sent.
+    this.remoteAnnouncements = new WeakMap();
     peers.onChange = (row) => {
       if (!this.views.has(row.id)) return;
       this.views.set(row.id, publicView(row));
@@ -246,7 +250,7 @@ class Hub {
     const last = this.registry.remove(owner, user, socket);
     // Gone from the room when no process holds a socket of the user on it any more.
     if (last && this.directory.leave(owner, user) && owner !== user) {
-      this.toMembers(owner, 'getRemovePeerSA', { data: { id: user } }, user);
+      this.toMembers(owner, 'getRemovePeerSA', { data: { id: user } }, user, 'later');
     }
     if (!this.registry.online(user)) this.views.delete(user);
     if (!this.directory.online(user)) this.scheduleOffline(user);
@@ -257,7 +261,7 @@ class Hub {
   // them starts the offline grace.
   lostElsewhere(ns, user, processLost) {
     if (!processLost) return;
-    if (ns !== user) this.toLocalMembers(ns, 'getRemovePeerSA', { data: { id: user } }, user);
+    if (ns !== user) this.toLocalMembers(ns, JSON.stringify(['getRemovePeerSA', { data: { id: user } }]), user, 'later');
     if (!this.directory.online(user) && this.directory.leads()) this.scheduleOffline(user);
   }
 
@@ -266,7 +270,7 @@ class Hub {
   fromProcess(msg) {
     if (!msg || typeof msg !== 'object' || this.closed) return;
     if (msg.t === 'to') this.toLocalUser(msg.ns, msg.user, msg.event, msg.args);
-    else if (msg.t === 'members') this.fanout.push(this.registry.socketsOn(msg.ns, msg.except), () => eventPacket(`/${msg.ns}`, msg.json));
+    else if (msg.t === 'members') this.toLocalMembers(msg.ns, msg.json, msg.except, msg.when === 'later' ? 'later' : 'now');
     else if (msg.t === 'room') this.toLocalOwn(this.roomOf(msg.author).filter((u) => u !== msg.author), msg.json);
     else if (msg.t === 'end-session') this.endLocalSession(msg.key);
     // Another process's grace ran out just as the user came back here: online again.
@@ -275,15 +279,18 @@ class Hub {
     }
   }
 
-  // Members learn the newcomer (one broadcast) and the newcomer learns the members, each
-  // on the channel's namespace, which the clients hold already. The members' views come
-  // from memory; a large room reaches the newcomer in slices (INTRO_SLICE announcements a
-  // turn of the event loop, so a join never stalls the chat of everybody else), each member
-  // checked to be still there when its turn comes (one that left meanwhile is left out).
+  // Members learn the newcomer (with the next flush of the room's announcements) and the
+  // newcomer learns the members, each by one "getAddPeerSA" on the channel's namespace,
+  // which the clients hold already. The members' announcements come encoded from memory;
+  // a large room reaches the newcomer in slices (INTRO_SLICE announcements a turn of the
+  // event loop, written together, so a join never stalls the chat of everybody else), each
+  // member checked to be still there when its turn comes (one that left meanwhile is left
+  // out).
   announceJoin(channel, user) {
-    const newcomer = this.views.get(user);
+    const newcomer = this.views.announcement(user, channel);
     if (!newcomer) return;
-    this.toMembers(channel, 'getAddPeerSA', { data: newcomer }, user);
+    this.fanout.later(this.registry.socketsOn(channel, user), () => newcomer);
+    this.toMembersElsewhere(channel, JSON.stringify(['getAddPeerSA', { data: this.views.get(user) }]), user, 'later');
     const pending = this.directory.members(channel);
     let next = 0;
     const slice = () => {
@@ -291,12 +298,13 @@ class Hub {
       const mine = this.registry.sockets(channel, user);
       if (!mine.length) return;
       const end = Math.min(pending.length, next + this.config.introSlice);
+      const packets = [];
       for (; next < end; next += 1) {
         const m = pending[next];
-        const view = m !== user && this.directory.has(channel, m) ? this.views.get(m) || this.directory.viewOf(m) : null;
-        if (!view) continue;
-        for (const s of mine) s.emit('getAddPeerSA', { data: view });
+        const packet = m !== user && this.directory.has(channel, m) ? this.announcementOf(m, channel) : null;
+        if (packet) packets.push(packet);
       }
+      if (packets.length) for (const s of mine) writePackets(s.client, packets);
       if (next < pending.length) setImmediate(slice);
     };
     slice();
@@ -457,7 +465,7 @@ class Hub {
   toLocalOwn(users, json) {
     const sockets = [];
     for (const u of users) for (const s of this.registry.sockets(u, u)) sockets.push(s);
-    this.fanout.push(sockets, (s) => eventPacket(s.nsp.name, json));
+    this.fanout.now(sockets, (s) => eventPacket(s.nsp.name, json));
   }
 
   // The users `user` is live with: everybody authorised on a namespace that `user` is
@@ -486,34 +494,56 @@ class Hub {
   online(user) { return this.directory.online(user); }
 
   // One event to everybody authorised on "/<nsId>" except `exceptUser`, encoded once;
-  // each other process sends it to the members it holds.
-  toMembers(nsId, event, payload, exceptUser) {
+  // `when` is the fan-out's 'now' or 'later'. Each other process holding members of the
+  // room puts it into its own fan-out, the same way.
+  toMembers(nsId, event, payload, exceptUser, when) {
     const json = JSON.stringify([event, payload]);
-    this.fanout.push(this.registry.socketsOn(nsId, exceptUser), () => eventPacket(`/${nsId}`, json));
-    if (this.bus && this.directory.membersElsewhere(nsId)) this.bus.send({ t: 'members', ns: nsId, json, except: exceptUser });
+    this.toLocalMembers(nsId, json, exceptUser, when);
+    this.toMembersElsewhere(nsId, json, exceptUser, when);
   }
 
   // The same to the members this process holds only.
-  toLocalMembers(nsId, event, payload, exceptUser) {
-    const packet = eventPacket(`/${nsId}`, JSON.stringify([event, payload]));
-    this.fanout.push(this.registry.socketsOn(nsId, exceptUser), () => packet);
+  toLocalMembers(nsId, json, exceptUser, when) {
+    const sockets = this.registry.socketsOn(nsId, exceptUser);
+    if (!sockets.length) return;
+    const packet = eventPacket(`/${nsId}`, json);
+    this.fanout[when](sockets, () => packet);
+  }
+
+  toMembersElsewhere(nsId, json, exceptUser, when) {
+    if (this.bus && this.directory.membersElsewhere(nsId)) this.bus.send({ t: 'members', ns: nsId, json, except: exceptUser, when });
+  }
+
+  // The "getAddPeerSA" packet of member `m` of "/<nsId>": from this process's views, or
+  // from the view the process holding it sent, encoded once per view and room.
+  announcementOf(m, nsId) {
+    const local = this.views.announcement(m, nsId);
+    if (local) return local;
+    const view = this.directory.viewOf(m);
+    if (!view) return null;
+    let packets = this.remoteAnnouncements.get(view);
+    if (!packets) this.remoteAnnouncements.set(view, packets = new Map());
+    let packet = packets.get(nsId);
+    if (!packet) {
+      packet = eventPacket(`/${nsId}`, JSON.stringify(['getAddPeerSA', { data: view }]));
+      if (packets.size >= 8) packets.clear();
+      packets.set(nsId, packet);
+    }
+    return packet;
   }
 
   // Everybody joined to the peer's namespace, except the peer itself, whose client
   // already knows its own status.
   statusChanged(peerId, attrs) {
-    const view = this.views.get(peerId);
-    if (view) {
-      this.views.set(peerId, { ...view, ...attrs });
-      this.directory.viewChanged(peerId, this.views.get(peerId));
-    }
-    this.toMembers(peerId, 'getStatusESR', { data: { id: peerId, ...attrs } }, peerId);
+    this.views.merge(peerId, attrs);
+    if (this.views.has(peerId)) this.directory.viewChanged(peerId, this.views.get(peerId));
+    this.toMembers(peerId, 'getStatusESR', { data: { id: peerId, ...attrs } }, peerId, 'later');
   }
 
   // False when the animation is too heavy to relay.
   animation(resId, payload) {
     if (!this.relayable('getAnimationSR', [payload])) return false;
-    this.toMembers(resId, 'getAnimationSR', payload);
+    this.toMembers(resId, 'getAnimationSR', payload, undefined, 'now');
     return true;
   }
 
