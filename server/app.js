@@ -80,7 +80,7 @@ async function createServer(config, log = (line) => console.log(line), shared = 
   app.use(sinkRoutes(deps));
   app.use(express.json({ limit: config.jsonLimit, type: ['application/json', 'application/*+json'] }));
   app.use(express.urlencoded({ extended: true, limit: config.jsonLimit, parameterLimit: 200 }));
-  app.use(sessions.middleware(peers));
+  app.use(sessions.middleware());
   app.use(require('./routes/public')(deps));
   app.use(require('./routes/auth')(deps));
   app.use(require('./routes/phone')(deps));

@@ -47,14 +47,20 @@ class Sessions {
     });
   }
 
-  middleware(peers) {
+  // The peer record of a live session, or null: one statement, as every request asks.
+  async userOf(sid) {
+    if (typeof sid !== 'string' || sid.length === 0 || sid.length > 200) return null;
+    return (await this.db.get('SELECT p.* FROM sessions s JOIN peers p ON p.id = s.peer_id WHERE s.sid = ?', [sid])) || null;
+  }
+
+  middleware() {
     return (req, res, next) => {
       const sid = parseCookies(req.headers.cookie)[COOKIE];
       if (!sid) return next();
-      this.peerOf(sid).then(async (peerId) => {
-        if (peerId !== null) {
+      this.userOf(sid).then((user) => {
+        if (user) {
           req.sid = sid;
-          req.user = await peers.byId(peerId);
+          req.user = user;
         }
       }).then(() => next(), next);
     };
