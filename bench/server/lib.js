@@ -68,9 +68,10 @@ function startServer(dir, env = {}, dataRoot = undefined) {
   });
 }
 
-// Starts `server/cluster` (or `server/cluster.js`) with `n` server processes over a fresh
-// data folder: `<script> <n>`, with PROCESSES=<n> and DATA_DIR in its environment too;
-// CLUSTER_CMD (a shell command, "{n}" replaced) runs another one. The script prints a
+// Starts `server/cluster` with `n` server processes, Redis and PostgreSQL (`--servers <n>
+// --port 0 --postgres`, its folder in memory where /dev/shm is there), or a
+// `server/cluster.js` as `<script> <n>` with PROCESSES=<n> and DATA_DIR in its
+// environment; CLUSTER_CMD (a shell command, "{n}" replaced) runs another one. The script prints a
 // "listening on http://..." line per address and a line with "ready" once all of them
 // take clients; a line naming a front end ("front end", "nginx") makes its address the
 // only one the members use, else they are spread over every address. Resolves with
@@ -83,11 +84,14 @@ function startCluster(n) {
     return Promise.reject(err);
   }
   const dataDir = tempDir('mirava-bench-cluster-', memoryRoot());
-  const env = { ...process.env, PROCESSES: String(n), DATA_DIR: dataDir, MEDIA_CACHE: path.join(SERVER, '.media-cache') };
+  // server/cluster makes a folder of its own under TMPDIR, which PostgreSQL's user must
+  // reach (the bench's folders are the bench's only).
+  const env = { ...process.env, PROCESSES: String(n), DATA_DIR: dataDir, MEDIA_CACHE: path.join(SERVER, '.media-cache'), TMPDIR: memoryRoot() };
+  const options = { env, stdio: ['ignore', 'pipe', 'pipe'], detached: true };
   const child = process.env.CLUSTER_CMD
-    ? spawn('sh', ['-c', process.env.CLUSTER_CMD.replace(/\{n\}/g, String(n))], { env, stdio: ['ignore', 'pipe', 'pipe'], detached: true })
-    : spawn(script.endsWith('.js') ? process.execPath : script, script.endsWith('.js') ? [script, String(n)] : [String(n)],
-      { env, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
+    ? spawn('sh', ['-c', process.env.CLUSTER_CMD.replace(/\{n\}/g, String(n))], options)
+    : script.endsWith('.js') ? spawn(process.execPath, [script, String(n)], options)
+      : spawn(script, ['--servers', String(n), '--port', '0', '--postgres'], options);
   let out = '';
   const urls = [];
   let front = null;

@@ -9,8 +9,9 @@
 // the busiest one's CPU is reported so the clients are seen not to be what saturates.
 //   node bench/server/room.js [rows=baseline,current] [max members=3000] [rounds=1]
 // A row is "current" (this tree's server), "baseline" (the BASELINE commit's), any other
-// commit or branch, or "clusterN": N server processes started by server/cluster (skipped
-// while that script is missing; see startCluster in lib.js for what it must print).
+// commit or branch, or "clusterN": N server processes with Redis and PostgreSQL behind
+// nginx, started by server/cluster (skipped while that script is missing; see
+// startCluster in lib.js for what it must print).
 // JOIN_RATE (20 a second), CHAT_RATE (10 messages a second in all), LIMIT_MS (100),
 // WORKERS (client processes: half the cores, 2 to 8), WINDOW (100 members a row) tune it;
 // URL=<server>[,<server>...] measures running servers instead, members spread over them.
