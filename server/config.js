@@ -53,8 +53,9 @@ function loadConfig(overrides = {}) {
     presenceGraceMs: int('PRESENCE_GRACE_MS', 4000),
     // How many members a newcomer to a room is told of per turn of the event loop.
     introSlice: int('INTRO_SLICE', 200, 100000) || 1,
-    // Events of one socket waiting for the store before it is heard again: a client that
-    // sends faster than the store answers has the rest dropped, each with a line.
+    // Events of one connection waiting for the store before it is read no further (until
+    // half are done): a client that sends faster than the store answers is held back, and
+    // where it cannot be (long-polling) has the rest dropped, each with a line.
     socketBacklog: int('SOCKET_BACKLOG', 256, 100000) || 1,
     // How many sockets a room-wide event is written to per turn of the event loop.
     fanoutSlice: int('FANOUT_SLICE', 250, 100000) || 1,

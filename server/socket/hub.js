@@ -7,6 +7,7 @@ const { RedisHolds } = require('../shared/holds');
 const { SocketSink } = require('./sink');
 const { Fanout, eventPacket, writePackets } = require('./fanout');
 const { Views } = require('./views');
+const { Backlog } = require('./backlog');
 const { publicView } = require('../db/peers');
 const { readMessage, messageId, STATUS } = require('../db/messages');
 
@@ -85,6 +86,8 @@ class Hub {
     // Work that waits on the store, so closing can let it finish before the store goes.
     this.pending = new Set();
     this.sessionsEnded = 0;
+    // What each connection has waiting for the store (socket/backlog.js).
+    this.backlogs = new WeakMap();
 
     const nsps = io.of(/^\/[1-9]\d{0,14}$/);
     nsps.use((socket, next) => {
@@ -113,11 +116,16 @@ class Hub {
   // authorisation must not overtake the one sent before it. The disconnect waits its turn
   // too, so it never runs before the authorisation it undoes.
   inTurn(socket, work) {
-    socket.data.waiting += 1;
-    const turn = socket.data.turn.then(work).catch((err) => this.log(`socket: event handling failed: ${err.message}`))
-      .finally(() => { socket.data.waiting -= 1; });
+    const turn = socket.data.turn.then(work).catch((err) => this.log(`socket: event handling failed: ${err.message}`));
     socket.data.turn = turn;
     return this.track(turn);
+  }
+
+  // The backlog of the connection that carries `socket` (one for all its namespaces).
+  backlogOf(socket) {
+    let backlog = this.backlogs.get(socket.conn);
+    if (!backlog) this.backlogs.set(socket.conn, backlog = new Backlog(socket.conn, this.config.socketBacklog, this.log));
+    return backlog;
   }
 
   onConnection(socket) {
@@ -125,19 +133,23 @@ class Hub {
     socket.data.user = null;
     socket.data.sid = null;
     socket.data.turn = Promise.resolve();
-    socket.data.waiting = 0;
+    const backlog = this.backlogOf(socket);
     socket.onAny((event, ...args) => {
       if (this.closed) return;
-      if (socket.data.waiting >= this.config.socketBacklog) {
-        return this.log(`socket: ${typeof event === 'string' ? event.slice(0, 60) : 'event'} dropped, ${socket.data.waiting} events of this socket wait for the store`);
+      if (!backlog.take()) {
+        return this.log(`socket: ${typeof event === 'string' ? event.slice(0, 60) : 'event'} dropped, ${backlog.waiting} events of this connection wait for the store`);
       }
       const ack = args.find((a) => typeof a === 'function');
       this.inTurn(socket, async () => {
-        if (this.closed) return;
-        const result = await this.onEvent(socket, event, args.filter((a) => typeof a !== 'function'));
-        // A client that asks is told whether its session was accepted (once the events
-        // held for it have gone out).
-        if (event === 'setAuthSocket' && ack) ack({ ok: result === true });
+        try {
+          if (this.closed) return;
+          const result = await this.onEvent(socket, event, args.filter((a) => typeof a !== 'function'));
+          // A client that asks is told whether its session was accepted (once the events
+          // held for it have gone out).
+          if (event === 'setAuthSocket' && ack) ack({ ok: result === true });
+        } finally {
+          backlog.done();
+        }
       });
     });
     socket.on('disconnect', () => this.inTurn(socket, () => this.deauthorise(socket)));

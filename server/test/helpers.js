@@ -47,8 +47,8 @@ async function startServer(overrides = {}) {
     lines,
     server,
     config,
-    client(user) {
-      const c = new Client(url, user);
+    client(user, options) {
+      const c = new Client(url, user, options);
       clients.push(c);
       return c;
     },
@@ -113,11 +113,12 @@ async function signIn(url, credentials) {
 // A signed-in user with one socket.io connection (one Manager) carrying its namespaces,
 // like the desktop client does. Every received event is kept per namespace.
 class Client {
-  // reconnect: the connection comes back after it is lost, as the desktop client's does.
-  constructor(url, user, { reconnect = false } = {}) {
+  // reconnect: the connection comes back after it is lost, as the desktop client's does;
+  // transports: the desktop client's WebSocket, or long-polling.
+  constructor(url, user, { reconnect = false, transports = ['websocket'] } = {}) {
     this.url = url;
     this.user = user;
-    this.manager = new Manager(url, { transports: ['websocket'], reconnection: reconnect, reconnectionDelay: 50, reconnectionDelayMax: 250, path: '/socket.io/' });
+    this.manager = new Manager(url, { transports, reconnection: reconnect, reconnectionDelay: 50, reconnectionDelayMax: 250, path: '/socket.io/' });
     this.sockets = new Map();
     this.events = [];
     this.waiters = [];
