@@ -331,8 +331,7 @@ class Hub {
   }
 
   // Tells user `to` (on its own namespace) about `from`, so its client loads `from` and
-  // joins "/<from>".
-  // Never fails: a failure is logged, and closing waits for it.
+  // joins "/<from>". Never fails: a failure is logged, and closing waits for it.
   announce(from, to, force = false) {
     const work = force ? this.announceNow(from, to)
       : Promise.resolve(this.holds.shouldAnnounce(to, from)).then((due) => (due ? this.announceNow(from, to) : undefined));
