@@ -3,7 +3,7 @@ const fs = require('fs');
 const http = require('http');
 const express = require('express');
 const { Server } = require('socket.io');
-const { openDatabase } = require('./db/open');
+const { openStore, seedOnce } = require('./db/open');
 const { Peers } = require('./db/peers');
 const { Messages } = require('./db/messages');
 const { Attachments } = require('./db/attachments');
@@ -23,17 +23,20 @@ const { ClusterBus } = require('./shared/bus');
 const { RedisWebTokens } = require('./shared/tokens');
 const { counterFactory } = require('./shared/limits');
 
-// Builds the whole server over one data folder; nothing listens until listen(), after
-// ready(). `shared`: the Redis connections (shared/connect.js) when several processes
-// serve one deployment, null for one process alone.
-function createServer(config, log = (line) => console.log(line), shared = null) {
+// Builds the whole server over one data folder and its store (the SQLite file there, or
+// PostgreSQL at DATABASE_URL); resolves once the store is ready. Nothing listens until
+// listen(), after ready(). `shared`: the Redis connections (shared/connect.js) when
+// several processes serve one deployment, null for one process alone.
+async function createServer(config, log = (line) => console.log(line), shared = null) {
   fs.mkdirSync(config.dataDir, { recursive: true });
   const mediaDir = ensureMedia(config.mediaCache, sampleIds());
-  const { db, fresh } = openDatabase(config.dataDir);
+  const db = await openStore({ dataDir: config.dataDir, databaseUrl: config.databaseUrl, databasePool: config.databasePool, log });
   const attachments = new Attachments(db, config.dataDir);
-  if (fresh) {
-    seed(db, attachments, mediaDir, config.sampleChannels);
-    log('sample data loaded');
+  try {
+    if (await seedOnce(db, (tx) => seed(tx, attachments, mediaDir, config.sampleChannels))) log('sample data loaded');
+  } catch (err) {
+    await db.close().catch(() => {});
+    throw err;
   }
   const peers = new Peers(db);
   const messages = new Messages(db);
@@ -50,8 +53,10 @@ function createServer(config, log = (line) => console.log(line), shared = null) 
   const httpServer = http.createServer(app);
   // Behind a front end that sends each request to any process, a connection must stay on
   // one: a WebSocket does, long-polling's separate requests would not, so several
-  // processes take WebSocket connections only (as the desktop client makes them).
-  const io = new Server(httpServer, { path: '/socket.io/', serveClient: false, maxHttpBufferSize: 1e6,
+  // processes take WebSocket connections only (as the desktop client makes them). No
+  // compression: it would be paid per receiver for every room-wide event, and room-wide
+  // events are written as frames made once (socket/fanout.js).
+  const io = new Server(httpServer, { path: '/socket.io/', serveClient: false, maxHttpBufferSize: 1e6, perMessageDeflate: false,
     ...(shared ? { transports: ['websocket'] } : {}) });
   if (shared) io.adapter(clusterAdapter(shared, io.adapter()));
   const bus = shared ? new ClusterBus(io, shared.pub) : null;
@@ -61,11 +66,12 @@ function createServer(config, log = (line) => console.log(line), shared = null) 
   const mediaCheck = new MediaCheck({ log });
   const deps = { db, peers, sessions, messages, attachments, tokens, hub, config, log, mediaDir, recordings, sourceOf, now, mediaCheck, counter, shared };
   const guests = new Guests(db);
-  const expireGuests = () => {
-    const { expired, removed } = guests.expire(now() - config.guestTtlMs, (id) => hub.online(id));
+  const expireGuests = async () => {
+    const { expired, removed } = await guests.expire(now() - config.guestTtlMs, (id) => hub.online(id));
     if (expired) log(`auth: ${expired} unused guests expired (${removed} removed)`);
   };
-  const guestSweep = config.guestSweepMs ? setInterval(expireGuests, config.guestSweepMs) : null;
+  const sweepGuests = () => expireGuests().catch((err) => log(`auth: guest expiry failed: ${err.message}`));
+  const guestSweep = config.guestSweepMs ? setInterval(sweepGuests, config.guestSweepMs) : null;
   if (guestSweep) guestSweep.unref();
   log(config.webSignIn
     ? 'web sign-in: on, tokens for the sample accounts need no password (WEB_SIGNIN=0 turns it off)'
@@ -74,7 +80,7 @@ function createServer(config, log = (line) => console.log(line), shared = null) 
   app.use(sinkRoutes(deps));
   app.use(express.json({ limit: config.jsonLimit, type: ['application/json', 'application/*+json'] }));
   app.use(express.urlencoded({ extended: true, limit: config.jsonLimit, parameterLimit: 200 }));
-  app.use(sessions.middleware(peers));
+  app.use(sessions.middleware());
   app.use(require('./routes/public')(deps));
   app.use(require('./routes/auth')(deps));
   app.use(require('./routes/phone')(deps));
@@ -109,12 +115,10 @@ function createServer(config, log = (line) => console.log(line), shared = null) 
     if (guestSweep) clearInterval(guestSweep);
     mediaCheck.close();
     hub.close();
-    return new Promise((resolve) => {
-      io.close(() => {
-        db.close();
-        resolve(shared ? shared.close() : undefined);
-      });
-    });
+    return new Promise((resolve) => { io.close(resolve); })
+      .then(() => hub.idle())
+      .then(() => db.close())
+      .then(() => (shared ? shared.close() : undefined));
   }
 
   return { app, httpServer, io, db, hub, close, ready, expireGuests, mediaDir };

@@ -34,6 +34,11 @@ function loadConfig(overrides = {}) {
     webSignIn: process.env.WEB_SIGNIN ? process.env.WEB_SIGNIN === '1' : isLoopback(host),
     port: int('PORT', 8080, 65535),
     dataDir: path.resolve(process.env.DATA_DIR || path.join(__dirname, 'data')),
+    // The records go to PostgreSQL when this is set (postgres://user:password@host:port/db);
+    // otherwise to the SQLite file in DATA_DIR. Uploaded files stay in DATA_DIR either way.
+    databaseUrl: process.env.DATABASE_URL || null,
+    // Connections one server process keeps open to PostgreSQL.
+    databasePool: int('DATABASE_POOL', 10, 1000) || 1,
     mediaCache: path.resolve(process.env.MEDIA_CACHE || path.join(__dirname, '.media-cache')),
     jsonLimit: int('BODY_LIMIT', 2 * 1024 * 1024),
     uploadLimit: int('UPLOAD_LIMIT', 50 * 1024 * 1024),
@@ -48,8 +53,16 @@ function loadConfig(overrides = {}) {
     presenceGraceMs: int('PRESENCE_GRACE_MS', 4000),
     // How many members a newcomer to a room is told of per turn of the event loop.
     introSlice: int('INTRO_SLICE', 200, 100000) || 1,
+    // Events of one connection waiting for the store before it is read no further (until
+    // half are done): a client that sends faster than the store answers is held back, and
+    // where it cannot be (long-polling) has the rest dropped, each with a line.
+    socketBacklog: int('SOCKET_BACKLOG', 256, 100000) || 1,
     // How many sockets a room-wide event is written to per turn of the event loop.
     fanoutSlice: int('FANOUT_SLICE', 250, 100000) || 1,
+    // How long a room's joins, departures and status changes may wait to go out together
+    // with what else its members hear meanwhile (0: each at once); a chat message or a
+    // reaction takes them along at once.
+    announceWindowMs: int('ANNOUNCE_WINDOW_MS', 250, 10000),
     holdMs: int('HOLD_MS', 15000),
     holdMax: int('HOLD_MAX', 100),
     holdPairBytes: int('HOLD_PAIR_BYTES', 4 * 1024 * 1024),

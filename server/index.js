@@ -19,9 +19,10 @@ async function start() {
     process.exit(1);
   }
   try {
-    server = createServer(config, undefined, shared);
+    server = await createServer(config, undefined, shared);
   } catch (err) {
-    console.error(`cannot start with DATA_DIR ${config.dataDir}: ${err.message}`);
+    const store = config.databaseUrl ? 'the PostgreSQL of DATABASE_URL' : `DATA_DIR ${config.dataDir}`;
+    console.error(`cannot start with ${store}: ${err.message}`);
     process.exit(1);
   }
   await server.ready();
@@ -40,9 +41,12 @@ async function start() {
 
 function stop() {
   if (!server) process.exit(0);
-  server.close().then(() => process.exit(0));
+  server.close().then(() => process.exit(0), () => process.exit(0));
   setTimeout(() => process.exit(0), 2000).unref();
 }
 process.on('SIGINT', stop);
 process.on('SIGTERM', stop);
-start();
+start().catch((err) => {
+  console.error(`cannot start: ${err.message}`);
+  process.exit(1);
+});

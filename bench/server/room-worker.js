@@ -5,7 +5,9 @@ const path = require('path');
 const { Manager } = require(path.join(__dirname, '..', '..', 'server', 'node_modules', 'socket.io-client'));
 const { signIn } = require('./lib');
 
-function run(index, url, channel) {
+// Worker `index` of `workers`; members go to the servers of `urls` in turn, counted over
+// every worker, so each server takes its share of the room.
+function run(index, urls, workers, channel) {
   const members = [];
   let serial = 0;
   const echoes = [];
@@ -20,6 +22,7 @@ function run(index, url, channel) {
   async function join() {
     // Source addresses 127.0.0.10 and up, a few members each, as many homes would be.
     const localAddress = `127.0.0.${10 + ((index * 61 + members.length) % 240)}`;
+    const url = urls[(index + members.length * workers) % urls.length];
     const me = await signIn(url, { anonymous: true }, localAddress);
     const manager = new Manager(url, { transports: ['websocket'], reconnection: false, localAddress });
     const member = { me, manager, pending: new Map(), sockets: [], sampled: Math.random() < 1 / SAMPLE_EVERY };
@@ -62,6 +65,8 @@ function run(index, url, channel) {
     member.own.emit('setMessageES', { data: { body, message_type: 'text', is_internal: false, res_id: member.me.id } });
   }
 
+  // Nothing to do without the bench that tells what to do.
+  process.on('disconnect', () => process.exit(0));
   let queue = Promise.resolve();
   process.on('message', (m) => {
     if (m.join) queue = queue.then(join).catch((err) => send({ error: `join: ${err.message}` }));

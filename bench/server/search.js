@@ -1,12 +1,14 @@
 'use strict';
 // Search benchmark: the time of one page of channel search at SAMPLE_CHANNELS channels,
-// this tree's server against the baseline commit's, both seeded alike and asked the same
-// queries in alternating rounds.
-//   node bench/server/search.js [channels=100000] [rounds=15]
+// this tree's server on SQLite and on PostgreSQL against the baseline commit's (SQLite),
+// all seeded alike and asked the same queries in alternating rounds.
+//   node bench/server/search.js [channels=100000] [rounds=15] [engines=sqlite,postgres]
 const { BASELINE, serverDir, startServer, signIn, summary, fmt, cleanUp } = require('./lib');
+const { startPostgres } = require('../../server/test/support/postgres');
 
 const channels = Number(process.argv[2] || 100000);
 const rounds = Number(process.argv[3] || 15);
+const engines = (process.argv[4] || 'sqlite,postgres').split(',');
 
 // The client's own query (its defaults), then what a user changes most.
 const BASE = 'per_page=12&category=7&tag=&status%5B%5D=online&status%5B%5D=stream&latitude=4.5719391&longitude=-75.1654885';
@@ -28,38 +30,60 @@ async function timed(url, cookie, query) {
 }
 
 async function main() {
-  console.log(`search: ${channels} channels, ${rounds} rounds, baseline ${BASELINE}`);
+  console.log(`search: ${channels} channels, ${rounds} rounds, baseline ${BASELINE} (SQLite), current on ${engines.join(' and ')}`);
   const servers = {};
-  for (const name of ['baseline', 'current']) {
-    const t = Date.now();
-    const s = await startServer(serverDir(name === 'current' ? 'current' : BASELINE), { SAMPLE_CHANNELS: String(channels) });
-    s.cookie = (await signIn(s.url, { username: 'viewer', password: 'viewer' })).cookie;
-    servers[name] = s;
-    console.log(`  ${name}: seeded and listening in ${((Date.now() - t) / 1000).toFixed(1)} s`);
-  }
+  let pg = null;
   try {
+    const plan = [['baseline', serverDir(BASELINE), {}]];
+    for (const engine of engines) {
+      if (engine === 'postgres') {
+        pg = await startPostgres();
+        await adminQuery(pg.adminUrl, 'CREATE DATABASE mirava_bench');
+        plan.push(['postgres', serverDir('current'), { DATABASE_URL: pg.url('mirava_bench') }]);
+      } else plan.push(['sqlite', serverDir('current'), {}]);
+    }
+    for (const [name, dir, env] of plan) {
+      const t = Date.now();
+      const s = await startServer(dir, { SAMPLE_CHANNELS: String(channels), ...env });
+      s.cookie = (await signIn(s.url, { username: 'viewer', password: 'viewer' })).cookie;
+      servers[name] = s;
+      console.log(`  ${name}: seeded and listening in ${((Date.now() - t) / 1000).toFixed(1)} s`);
+    }
+    const names = Object.keys(servers);
     for (const [label, query] of QUERIES) {
-      const times = { baseline: [], current: [] };
-      let answers = {};
+      const times = Object.fromEntries(names.map((n) => [n, []]));
+      const answers = {};
       for (let r = 0; r < rounds + 1; r += 1) {
-        // Alternated so both see the same machine load; round 0 warms the caches.
-        for (const name of r % 2 ? ['baseline', 'current'] : ['current', 'baseline']) {
+        // Rotated so every server sees the same machine load; round 0 warms the caches.
+        const order = names.map((_, i) => names[(i + r) % names.length]);
+        for (const name of order) {
           const res = await timed(servers[name].url, servers[name].cookie, query);
           answers[name] = res;
           if (r > 0) times[name].push(res.ms);
         }
       }
-      const same = answers.baseline.total === answers.current.total && answers.baseline.ids === answers.current.ids;
       const b = summary(times.baseline);
-      const c = summary(times.current);
-      console.log(`  ${label.padEnd(13)} baseline ${fmt(b.median)} ms (${fmt(b.low)}-${fmt(b.high)})  current ${fmt(c.median)} ms `
-        + `(${fmt(c.low)}-${fmt(c.high)})  ratio ${fmt(b.median / c.median)}x  total ${answers.current.total}${same ? '' : '  ANSWERS DIFFER'}`);
-      if (!same) process.exitCode = 1;
+      const parts = [`baseline ${fmt(b.median)} ms (${fmt(b.low)}-${fmt(b.high)})`];
+      for (const name of names.filter((n) => n !== 'baseline')) {
+        const c = summary(times[name]);
+        const same = answers.baseline.total === answers[name].total && answers.baseline.ids === answers[name].ids;
+        parts.push(`${name} ${fmt(c.median)} ms (${fmt(c.low)}-${fmt(c.high)}) ratio ${fmt(b.median / c.median)}x${same ? '' : ' ANSWERS DIFFER'}`);
+        if (!same) process.exitCode = 1;
+      }
+      console.log(`  ${label.padEnd(13)} ${parts.join('  ')}  total ${answers.baseline.total}`);
     }
   } finally {
     for (const s of Object.values(servers)) await s.stop();
+    if (pg) pg.stop();
     cleanUp();
   }
+}
+
+async function adminQuery(url, sql) {
+  const { Client } = require('../../server/node_modules/pg');
+  const c = new Client({ connectionString: url });
+  await c.connect();
+  try { await c.query(sql); } finally { await c.end(); }
 }
 
 main().catch((err) => {

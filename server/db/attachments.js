@@ -2,6 +2,7 @@
 const fs = require('fs');
 const path = require('path');
 const crypto = require('crypto');
+const { MAX_ID } = require('./peers');
 
 // Files live under DATA_DIR/files with names the server makes up; what a client calls
 // its file never reaches the file system.
@@ -10,50 +11,58 @@ class Attachments {
     this.db = db;
     this.dir = path.join(dataDir, 'files');
     fs.mkdirSync(this.dir, { recursive: true });
-    this.q = {
-      byId: db.prepare('SELECT * FROM attachments WHERE id = ?'),
-      match: db.prepare('SELECT * FROM attachments WHERE res_model = ? AND res_id = ? AND name = ? ORDER BY id DESC LIMIT 1'),
-      same: db.prepare('SELECT * FROM attachments WHERE res_model = ? AND res_id = ? AND name = ?'),
-      insert: db.prepare(`INSERT INTO attachments (name, type, mimetype, res_model, res_id, store_fname, file_size, time)
-        VALUES (@name, @type, @mimetype, @res_model, @res_id, @store_fname, @file_size, @time)`),
-      remove: db.prepare('DELETE FROM attachments WHERE id = ?'),
-    };
   }
 
   newFileName() { return crypto.randomBytes(16).toString('hex'); }
 
   filePath(row) { return path.join(this.dir, path.basename(row.store_fname)); }
 
-  byId(id) {
+  async byId(id) {
     const n = Number(id);
-    return Number.isSafeInteger(n) && n > 0 ? this.q.byId.get(n) || null : null;
+    return Number.isSafeInteger(n) && n > 0 && n <= MAX_ID
+      ? (await this.db.get('SELECT * FROM attachments WHERE id = ?', [n])) || null : null;
   }
 
-  find(resModel, resId, name) { return this.q.match.get(resModel, resId, name) || null; }
+  async find(resModel, resId, name) {
+    return (await this.db.get(`SELECT * FROM attachments WHERE res_model = ? AND res_id = ? AND name = ?
+      ORDER BY id DESC LIMIT 1`, [resModel, resId, name])) || null;
+  }
 
   // A new file under a name replaces the older ones of the same owner and name, so a
-  // re-uploaded picture never leaves stale copies behind.
-  add({ name, type, mimetype, res_model, res_id, store_fname, file_size }) {
-    const old = this.q.same.all(res_model, res_id, name);
-    const info = this.q.insert.run({ name, type: type || 'binary', mimetype, res_model, res_id, store_fname, file_size, time: Date.now() });
-    for (const row of old) this.remove(row);
-    return this.byId(Number(info.lastInsertRowid));
+  // re-uploaded picture never leaves stale copies behind. The rows change in one
+  // transaction; the old files go once it is committed.
+  async add({ name, type, mimetype, res_model, res_id, store_fname, file_size }, db = this.db) {
+    const { row, old } = await db.transaction(async (tx) => {
+      const same = await tx.all('SELECT * FROM attachments WHERE res_model = ? AND res_id = ? AND name = ?', [res_model, res_id, name]);
+      const added = await tx.get(`INSERT INTO attachments (name, type, mimetype, res_model, res_id, store_fname, file_size, time)
+        VALUES (@name, @type, @mimetype, @res_model, @res_id, @store_fname, @file_size, @time) RETURNING *`,
+      { name, type: type || 'binary', mimetype, res_model, res_id, store_fname, file_size, time: Date.now() });
+      if (same.length) await tx.run(`DELETE FROM attachments WHERE id IN (${same.map(() => '?').join(', ')})`, same.map((r) => r.id));
+      return { row: added, old: same };
+    });
+    for (const r of old) this.removeFile(r);
+    return row;
   }
 
-  addFromFile(meta, sourceFile) {
+  // Copies a file into the store's folder; resolves with its stored name and size.
+  copyIn(sourceFile) {
     const store = this.newFileName();
     fs.copyFileSync(sourceFile, path.join(this.dir, store));
-    const size = fs.statSync(path.join(this.dir, store)).size;
-    return this.add({ ...meta, store_fname: store, file_size: size });
+    return { store_fname: store, file_size: fs.statSync(path.join(this.dir, store)).size };
   }
 
-  remove(row) {
-    this.q.remove.run(row.id);
-    fs.rm(this.filePath(row), { force: true }, () => {});
+  addFromFile(meta, sourceFile, db = this.db) { return this.add({ ...meta, ...this.copyIn(sourceFile) }, db); }
+
+  removeFile(row) { fs.rm(this.filePath(row), { force: true }, () => {}); }
+
+  async remove(row) {
+    await this.db.run('DELETE FROM attachments WHERE id = ?', [row.id]);
+    this.removeFile(row);
   }
 
-  removeOwned(resModel, resId, name) {
-    for (const row of this.q.same.all(resModel, resId, name)) this.remove(row);
+  async removeOwned(resModel, resId, name) {
+    const rows = await this.db.all('DELETE FROM attachments WHERE res_model = ? AND res_id = ? AND name = ? RETURNING *', [resModel, resId, name]);
+    for (const row of rows) this.removeFile(row);
   }
 }
 

@@ -1,4 +1,5 @@
 'use strict';
+const { MAX_ID } = require('./peers');
 
 function utcNow() { return new Date().toISOString().slice(0, 19).replace('T', ' '); }
 
@@ -28,38 +29,40 @@ function readMessage(attrs, maxBody = 100000) {
 }
 
 class Messages {
-  constructor(db) {
-    this.insert = db.prepare(`INSERT INTO messages (message_type, body, is_internal, res_id, author_id, subject, date, status)
-      VALUES (@message_type, @body, @is_internal, @res_id, @author_id, @subject, @date, 0)`);
-    this.getById = db.prepare('SELECT * FROM messages WHERE id = ?');
-    // A status only moves forward: sent, received, viewed.
-    this.raise = db.prepare('UPDATE messages SET status = @status WHERE id = @id AND status < @status');
-    this.between = db.prepare(`SELECT * FROM messages WHERE is_internal = 1 AND
-      ((author_id = @a AND res_id = @b) OR (author_id = @b AND res_id = @a)) ORDER BY id DESC LIMIT @limit`);
+  constructor(db) { this.db = db; }
+
+  async add(authorId, resId, message) {
+    const row = await this.db.get(`INSERT INTO messages (message_type, body, is_internal, res_id, author_id, subject, date, status)
+      VALUES (@message_type, @body, @is_internal, @res_id, @author_id, @subject, @date, 0) RETURNING *`, {
+      message_type: message.message_type, body: message.body, is_internal: message.is_internal ? 1 : 0,
+      res_id: resId, author_id: authorId, subject: message.subject, date: utcNow(),
+    });
+    return view(row);
   }
 
-  add(authorId, resId, message) {
-    const info = this.insert.run({ ...message, is_internal: message.is_internal ? 1 : 0, res_id: resId, author_id: authorId, date: utcNow() });
-    return view(this.getById.get(Number(info.lastInsertRowid)));
-  }
-
-  byId(id) {
+  async byId(id) {
     const n = Number(id);
-    const row = Number.isSafeInteger(n) && n > 0 ? this.getById.get(n) : null;
+    const row = Number.isSafeInteger(n) && n > 0 && n <= MAX_ID ? await this.db.get('SELECT * FROM messages WHERE id = ?', [n]) : null;
     return row ? view(row) : null;
   }
 
-  // True when the status changed.
-  setStatus(id, status) { return this.raise.run({ id, status }).changes > 0; }
+  // True when the status changed. A status only moves forward: sent, received, viewed.
+  async setStatus(id, status) {
+    return (await this.db.run('UPDATE messages SET status = @status WHERE id = @id AND status < @status', { id, status })).changes > 0;
+  }
 
-  conversation(a, b, limit) { return this.between.all({ a, b, limit }).reverse().map(view); }
+  async conversation(a, b, limit) {
+    const rows = await this.db.all(`SELECT * FROM messages WHERE is_internal = 1 AND
+      ((author_id = @a AND res_id = @b) OR (author_id = @b AND res_id = @a)) ORDER BY id DESC LIMIT @limit`, { a, b, limit });
+    return rows.reverse().map(view);
+  }
 }
 
 // A record a client sends back names a stored message by its id; null when it names none.
 function messageId(attrs) {
   if (!attrs || typeof attrs !== 'object' || attrs.id === undefined || attrs.id === null) return null;
   const n = Number(attrs.id);
-  return Number.isSafeInteger(n) && n > 0 ? n : NaN;
+  return Number.isSafeInteger(n) && n > 0 && n <= MAX_ID ? n : NaN;
 }
 
 const STATUS = { SENT: 0, RECEIVED: 1, VIEWED: 2 };

@@ -7,6 +7,8 @@ const { promisify } = require('util');
 const scrypt = promisify(crypto.scrypt);
 
 const STATUSES = ['offline', 'online', 'censure', 'stream', 'private'];
+// Ids are 32-bit in the store; a larger one names nobody.
+const MAX_ID = 2147483647;
 
 function hashPassword(password) {
   const salt = crypto.randomBytes(16);
@@ -65,63 +67,61 @@ function ownView(row, extra = {}) {
 class Peers {
   constructor(db) {
     this.db = db;
-    this.getById = db.prepare('SELECT * FROM peers WHERE id = ?');
-    this.getByName = db.prepare('SELECT * FROM peers WHERE username = ?');
-    this.publicCount = db.prepare('SELECT COUNT(*) AS n FROM messages WHERE res_id = ? AND is_internal = 0');
-    this.category = db.prepare('SELECT 1 FROM categories WHERE id = ?');
     // Told of every record update (the socket hub keeps the views of online users).
     this.onChange = null;
-    this.updates = new Map();
   }
 
   // 0 stands for "no category", what a client without the category list sends.
-  categoryAllowed(id) { return id === 0 || this.category.get(id) !== undefined; }
-
-  byId(id) {
-    const n = Number(id);
-    if (!Number.isSafeInteger(n) || n < 1) return null;
-    return this.getById.get(n) || null;
+  async categoryAllowed(id) {
+    return id === 0 || (await this.db.get('SELECT 1 AS found FROM categories WHERE id = ?', [id])) !== undefined;
   }
 
-  byUsername(name) {
+  async byId(id) {
+    const n = Number(id);
+    if (!Number.isSafeInteger(n) || n < 1 || n > MAX_ID) return null;
+    return (await this.db.get('SELECT * FROM peers WHERE id = ?', [n])) || null;
+  }
+
+  async byUsername(name) {
     if (typeof name !== 'string' || name === '' || name.length > 200) return null;
-    return this.getByName.get(name) || null;
+    return (await this.db.get('SELECT * FROM peers WHERE username = ?', [name])) || null;
   }
 
   // Resolves with the peer when the password is its own, else with null.
   async verify(username, password) {
-    const row = this.byUsername(username);
+    const row = await this.byUsername(username);
     const ok = await checkPassword(String(password), row && row.password_hash ? row.password_hash : NOBODY);
     return ok && row && row.password_hash ? row : null;
   }
 
-  createGuest() {
-    this.newGuest = this.newGuest || this.db.prepare(
-      "INSERT INTO peers (name, network, status, category, guest, tz) VALUES ('', 'anonymous', 'offline', 7, 1, 'UTC')");
-    this.nameGuest = this.nameGuest || this.db.prepare('UPDATE peers SET name = ? WHERE id = ?');
-    const id = Number(this.newGuest.run().lastInsertRowid);
-    this.nameGuest.run(`Guest ${id}`, id);
+  // The guest is named after its id, which only the insert hands out: both in one
+  // transaction, so no reader ever sees a guest without its name.
+  async createGuest() {
+    const id = await this.db.transaction(async (tx) => {
+      const row = await tx.get(`INSERT INTO peers (name, network, status, category, guest, tz)
+        VALUES ('', 'anonymous', 'offline', 7, 1, 'UTC') RETURNING id`);
+      await tx.run('UPDATE peers SET name = ? WHERE id = ?', [`Guest ${row.id}`, row.id]);
+      return row.id;
+    });
     return this.byId(id);
   }
 
-  // Only whitelisted columns with checked values reach the UPDATE.
-  update(id, changes) {
-    const keys = Object.keys(changes);
+  // Only whitelisted columns with checked values reach the UPDATE (the names come from
+  // pickEditable's table, never from a request).
+  async update(id, changes) {
+    const keys = Object.keys(changes).filter((k) => k in EDITABLE);
     if (keys.length === 0) return this.byId(id);
     const sets = keys.map((k) => `${k} = @${k}`).join(', ');
-    // One statement per set of columns (a handful: presence, settings), prepared once.
-    let st = this.updates.get(sets);
-    if (!st) {
-      st = this.db.prepare(`UPDATE peers SET ${sets} WHERE id = @id`);
-      if (this.updates.size < 100) this.updates.set(sets, st);
-    }
-    st.run({ ...changes, id });
-    const row = this.byId(id);
+    const values = { id };
+    for (const k of keys) values[k] = changes[k];
+    const row = await this.db.get(`UPDATE peers SET ${sets} WHERE id = @id RETURNING *`, values);
     if (row && this.onChange) this.onChange(row);
-    return row;
+    return row || null;
   }
 
-  messageCount(id) { return this.publicCount.get(id).n; }
+  async messageCount(id) {
+    return (await this.db.get('SELECT COUNT(*) AS n FROM messages WHERE res_id = ? AND is_internal = 0', [id])).n;
+  }
 }
 
 // Reads the editable account fields of a body; unknown keys are ignored and a wrong type
@@ -181,4 +181,4 @@ function pickEditable(body, allowed) {
   return { changes };
 }
 
-module.exports = { Peers, publicView, ownView, hashPassword, checkPassword, pickEditable, positionError, STATUSES };
+module.exports = { MAX_ID, Peers, publicView, ownView, hashPassword, checkPassword, pickEditable, positionError, STATUSES };

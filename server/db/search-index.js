@@ -90,4 +90,4 @@ function ensureSearchIndex(db) {
   build();
 }
 
-module.exports = { ensureSearchIndex, indexName, SORT_KEYS, CELL_COLUMNS };
+module.exports = { ensureSearchIndex, indexName, SORT_KEYS, CELL_COLUMNS, INDEXES };

@@ -11,7 +11,23 @@ const CELL_REACH_KM = 112;
 const WALK_RATIO = 20;
 // Compound selects beyond this fall back to one plain query (the store allows 500).
 const MAX_BRANCHES = 400;
-const STATEMENT_CACHE = 200;
+
+// What the two engines write differently: SQLite is told which index a branch walks (its
+// planner would otherwise pick the filter's index and sort) and takes a list of ids as
+// JSON text; PostgreSQL's planner picks the index from its statistics by itself and takes
+// a list as an array.
+const DIALECTS = {
+  sqlite: {
+    from: (index) => `peers INDEXED BY ${index}`,
+    inList: (column, name) => `${column} IN (SELECT value FROM json_each(@${name}))`,
+    list: (ids) => JSON.stringify(ids),
+  },
+  postgres: {
+    from: () => 'peers',
+    inList: (column, name) => `${column} = ANY(CAST(@${name} AS integer[]))`,
+    list: (ids) => ids,
+  },
+};
 
 function comboKey(row) { return `${row.category}\u0000${row.status}`; }
 
@@ -27,26 +43,23 @@ function cellCentre(cell) {
 class ChannelSearch {
   constructor(db) {
     this.db = db;
-    this.statements = new Map();
-    this.tagged = db.prepare(`SELECT DISTINCT p.owner_id AS id FROM tags t
-      JOIN publicity_tags pt ON pt.tag_id = t.id JOIN publicities p ON p.id = pt.publicity_id
-      WHERE lower(t.name) = lower(?)`);
+    this.dialect = DIALECTS[db.dialect];
   }
 
-  statement(sql) {
-    let st = this.statements.get(sql);
-    if (!st) {
-      if (this.statements.size >= STATEMENT_CACHE) this.statements.clear();
-      st = this.db.prepare(sql);
-      this.statements.set(sql, st);
-    }
-    return st;
+  // The public message count of each channel of `ids`, in one statement.
+  async messageCounts(ids) {
+    const counts = new Map();
+    if (!ids.length) return counts;
+    const rows = await this.db.all(`SELECT res_id, COUNT(*) AS n FROM messages
+      WHERE ${this.dialect.inList('res_id', 'ids')} AND is_internal = 0 GROUP BY res_id`, { ids: this.dialect.list(ids) });
+    for (const r of rows) counts.set(r.res_id, r.n);
+    return counts;
   }
 
   // filter: { category (id or null), statuses (list; empty for all), tag (text or null),
   // near ({ lat, lon, km } or null), sort (column), order ('ASC'|'DESC'), page, perPage }.
   // Answers { total, rows }.
-  search(filter) {
+  async search(filter) {
     const near = filter.near && filter.near.km < HALF_CIRCUMFERENCE_KM ? filter.near : null;
     const params = { offset: filter.page * filter.perPage, limit: filter.perPage, reach: filter.page * filter.perPage + filter.perPage };
     const where = ['guest = 0'];
@@ -65,15 +78,15 @@ class ChannelSearch {
     const orderBy = `ORDER BY ${filter.sort} ${filter.order}, id ASC`;
     if (filter.tag !== null) return this.byTag(filter.tag, where, params, orderBy);
 
-    const cells = this.statement(`SELECT category, status, cell, n FROM peer_cells WHERE ${where.filter((w) => !w.startsWith('(ux')).join(' AND ')}`).all(params);
-    const counted = this.count(cells, near, where, params);
+    const cells = await this.db.all(`SELECT category, status, cell, n FROM peer_cells WHERE ${where.filter((w) => !w.startsWith('(ux')).join(' AND ')}`, params);
+    const counted = await this.count(cells, near, where, params);
     if (counted.total === 0 || params.offset >= counted.total) return { total: counted.total, rows: [] };
-    return { total: counted.total, rows: this.page(cells, counted, where, params, filter) };
+    return { total: counted.total, rows: await this.page(cells, counted, where, params, filter) };
   }
 
   // The exact count, the cells the radius reaches (null without a radius) and how many
   // channels each category and status keeps there.
-  count(cells, near, where, params) {
+  async count(cells, near, where, params) {
     if (!near) return { total: cells.reduce((sum, c) => sum + c.n, 0), touched: null, kept: null };
     const boundary = new Set();
     const touched = new Set();
@@ -93,10 +106,12 @@ class ChannelSearch {
       if (v === 'in') keep(comboKey(c), c.n);
       else boundary.add(c.cell);
     }
+    // The cells the radius cuts through, counted row by row in one statement.
     if (boundary.size) {
-      const st = this.statement(`SELECT category, status, COUNT(*) AS n FROM peers INDEXED BY peers_search_cell
-        WHERE ${where.join(' AND ')} AND cell = @cell GROUP BY category, status`);
-      for (const cell of boundary) for (const r of st.all({ ...params, cell })) keep(comboKey(r), r.n);
+      const rows = await this.db.all(`SELECT category, status, COUNT(*) AS n FROM ${this.dialect.from('peers_search_cell')}
+        WHERE ${where.join(' AND ')} AND ${this.dialect.inList('cell', 'boundary')} GROUP BY category, status`,
+      { ...params, boundary: this.dialect.list([...boundary]) });
+      for (const r of rows) keep(comboKey(r), r.n);
     }
     let total = 0;
     for (const n of kept.values()) total += n;
@@ -107,7 +122,7 @@ class ChannelSearch {
   // channels are dense enough is read in order from its sort index, as far as the page
   // reaches; a sparse one (a radius that keeps few of them) reads the cells the radius
   // reaches and sorts those; one without channels in reach is left out.
-  page(cells, { touched, kept }, where, params, filter) {
+  async page(cells, { touched, kept }, where, params, filter) {
     const combos = new Map();
     for (const c of cells) {
       const key = comboKey(c);
@@ -121,12 +136,12 @@ class ChannelSearch {
     const innerOrder = `ORDER BY ${filter.sort} ${filter.order}, id ASC`;
     if (branches.length === 0) return [];
     if (branches.length > MAX_BRANCHES) {
-      return this.statement(`SELECT * FROM peers WHERE ${where.join(' AND ')} ${innerOrder} LIMIT @limit OFFSET @offset`).all(params);
+      return this.db.all(`SELECT * FROM peers WHERE ${where.join(' AND ')} ${innerOrder} LIMIT @limit OFFSET @offset`, params);
     }
     const index = filter.sort === 'id' ? 'peers_search_id' : indexName(filter.sort, filter.order.toLowerCase());
     const rest = where.filter((w) => w !== 'guest = 0' && !w.startsWith('category =') && !w.startsWith('status IN'));
     const p = { ...params };
-    if (touched) p.cells = JSON.stringify([...touched]);
+    if (touched) p.cells = this.dialect.list([...touched]);
     const parts = branches.map((b, i) => {
       p[`bc${i}`] = b.category;
       p[`bs${i}`] = b.status;
@@ -135,22 +150,24 @@ class ChannelSearch {
       // order), against the rows of the cells in reach.
       const walkCost = (params.reach * b.rows) / b.kept;
       const fromCells = touched && walkCost > WALK_RATIO * params.reach && b.inReach < walkCost;
-      const source = fromCells ? 'peers INDEXED BY peers_search_cell' : `peers INDEXED BY ${index}`;
-      if (fromCells) conds.push('cell IN (SELECT value FROM json_each(@cells))');
-      return `SELECT * FROM (SELECT * FROM ${source} WHERE ${conds.join(' AND ')} ${innerOrder} LIMIT @reach)`;
+      const source = this.dialect.from(fromCells ? 'peers_search_cell' : index);
+      if (fromCells) conds.push(this.dialect.inList('cell', 'cells'));
+      return `SELECT * FROM (SELECT * FROM ${source} WHERE ${conds.join(' AND ')} ${innerOrder} LIMIT @reach) AS b${i}`;
     });
-    const sql = `SELECT * FROM (${parts.join(' UNION ALL ')}) ${innerOrder} LIMIT @limit OFFSET @offset`;
-    return this.statement(sql).all(p);
+    const sql = `SELECT * FROM (${parts.join(' UNION ALL ')}) AS branches ${innerOrder} LIMIT @limit OFFSET @offset`;
+    return this.db.all(sql, p);
   }
 
   // A tag names few channels (those with a tagged publicity): read them by id.
-  byTag(tag, where, params, orderBy) {
-    const ids = this.tagged.all(tag).map((r) => r.id);
-    const p = { ...params, ids: JSON.stringify(ids) };
-    const cond = `${where.join(' AND ')} AND id IN (SELECT value FROM json_each(@ids))`;
-    const total = this.statement(`SELECT COUNT(*) AS n FROM peers WHERE ${cond}`).get(p).n;
+  async byTag(tag, where, params, orderBy) {
+    const ids = (await this.db.all(`SELECT DISTINCT p.owner_id AS id FROM tags t
+      JOIN publicity_tags pt ON pt.tag_id = t.id JOIN publicities p ON p.id = pt.publicity_id
+      WHERE lower(t.name) = lower(?)`, [tag])).map((r) => r.id);
+    const p = { ...params, ids: this.dialect.list(ids) };
+    const cond = `${where.join(' AND ')} AND ${this.dialect.inList('id', 'ids')}`;
+    const total = (await this.db.get(`SELECT COUNT(*) AS n FROM peers WHERE ${cond}`, p)).n;
     const rows = total > params.offset
-      ? this.statement(`SELECT * FROM peers WHERE ${cond} ${orderBy} LIMIT @limit OFFSET @offset`).all(p) : [];
+      ? await this.db.all(`SELECT * FROM peers WHERE ${cond} ${orderBy} LIMIT @limit OFFSET @offset`, p) : [];
     return { total, rows };
   }
 }

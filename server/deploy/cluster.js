@@ -6,22 +6,22 @@ const { Child, freePort } = require('./processes');
 const { startRedis } = require('./redis');
 const { startNginx } = require('./nginx');
 const { startPostgres } = require('./postgres');
-const { loadConfig } = require('../config');
 
 const INDEX = path.join(__dirname, '..', 'index.js');
-
-// Whether this server can keep its records in PostgreSQL (DATABASE_URL).
-function postgresSupported() { return 'databaseUrl' in loadConfig(); }
+// What each process keeps open to PostgreSQL unless env.DATABASE_POOL says otherwise (the
+// server's own default).
+const POOL = 10;
 
 // A whole deployment on loopback in a fresh temporary folder: redis-server, PostgreSQL
-// when asked for and supported (otherwise the processes share one SQLite file), `count`
-// server processes and nginx in front on `port` (0: a free one). `env`: more environment
-// for the servers; `log(line)`: what the deployment reports.
+// when asked for (otherwise the processes share one SQLite file), `count` server
+// processes and nginx in front on `port` (0: a free one). `env`: more environment for the
+// servers; `log(line)`: what the deployment reports.
 async function startCluster({ count = 2, port = 0, postgres = false, env = {}, log = () => {}, onServerLine } = {}) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mirava-cluster-'));
   fs.chmodSync(dir, 0o711);
   const cluster = { dir, servers: [], stopped: false };
   const started = [];
+  log(`files in ${dir}`);
   try {
     const redis = await startRedis({ dir });
     started.push(redis.child);
@@ -38,13 +38,14 @@ async function startCluster({ count = 2, port = 0, postgres = false, env = {}, l
     };
     // One data folder for all: the attachments' files live there whatever keeps the records.
     serverEnv.DATA_DIR = env.DATA_DIR || path.join(dir, 'data');
-    if (postgres && postgresSupported()) {
-      const pg = await startPostgres({ dir });
+    if (postgres) {
+      // Room for every process's pool, and a few more for a look with psql.
+      const pool = Number(env.DATABASE_POOL) || POOL;
+      const pg = await startPostgres({ dir, maxConnections: Math.max(100, count * pool + 10) });
       started.push(pg.child);
       serverEnv.DATABASE_URL = pg.url;
       log(`PostgreSQL at ${pg.url} (pid ${pg.child.proc.pid})`);
     } else {
-      if (postgres) log('this server keeps no records in PostgreSQL yet: the processes share one SQLite file');
       log(`records in ${path.join(serverEnv.DATA_DIR, 'mirava.sqlite')}`);
     }
     cluster.env = serverEnv;
@@ -60,9 +61,11 @@ async function startCluster({ count = 2, port = 0, postgres = false, env = {}, l
       log(`server ${index + 1} at ${server.url} (pid ${child.proc.pid})`);
       return server;
     };
-    // The first one alone: a fresh store gets its sample data once.
-    await cluster.startServer(0);
-    await Promise.all(Array.from({ length: count - 1 }, (_, i) => cluster.startServer(i + 1)));
+    // Processes that start together on one PostgreSQL make its tables and sample data
+    // once (under a lock there); on one SQLite file the first one starts alone, so the
+    // others find them made.
+    if (!postgres) await cluster.startServer(0);
+    await Promise.all(Array.from({ length: postgres ? count : count - 1 }, (_, i) => cluster.startServer(postgres ? i : i + 1)));
     const frontPort = port || await freePort();
     cluster.nginx = await startNginx({ dir, port: frontPort, servers: cluster.servers.map((s) => s.port) });
     started.push(cluster.nginx);
@@ -86,4 +89,4 @@ async function stopAll(children, dir) {
   fs.rmSync(dir, { recursive: true, force: true });
 }
 
-module.exports = { startCluster, postgresSupported };
+module.exports = { startCluster };

@@ -23,42 +23,46 @@ class Sessions {
   constructor(db, now = Date.now) {
     this.db = db;
     this.now = now;
-    this.insert = db.prepare('INSERT INTO sessions (sid, peer_id, created_at, credential) VALUES (?, ?, ?, ?)');
-    this.find = db.prepare('SELECT peer_id FROM sessions WHERE sid = ?');
-    this.credentialOf = db.prepare('SELECT credential FROM sessions WHERE sid = ?');
-    this.remove = db.prepare('DELETE FROM sessions WHERE sid = ?');
-    this.forget = db.prepare('DELETE FROM credentials WHERE digest = ?');
   }
 
   // `credential` is the digest of the device credential the session was opened with, if
   // any, so signing out can revoke it.
-  create(peerId, credential = null) {
+  async create(peerId, credential = null) {
     const sid = crypto.randomBytes(24).toString('base64url');
-    this.insert.run(sid, peerId, this.now(), credential);
+    await this.db.run('INSERT INTO sessions (sid, peer_id, created_at, credential) VALUES (?, ?, ?, ?)', [sid, peerId, this.now(), credential]);
     return sid;
   }
 
-  peerOf(sid) {
+  async peerOf(sid) {
     if (typeof sid !== 'string' || sid.length === 0 || sid.length > 200) return null;
-    const row = this.find.get(sid);
+    const row = await this.db.get('SELECT peer_id FROM sessions WHERE sid = ?', [sid]);
     return row ? row.peer_id : null;
   }
 
-  end(sid) {
-    const row = this.credentialOf.get(sid);
-    if (row && row.credential) this.forget.run(row.credential);
-    this.remove.run(sid);
+  // The session and the device credential it was opened with go together.
+  async end(sid) {
+    await this.db.transaction(async (tx) => {
+      const row = await tx.get('DELETE FROM sessions WHERE sid = ? RETURNING credential', [sid]);
+      if (row && row.credential) await tx.run('DELETE FROM credentials WHERE digest = ?', [row.credential]);
+    });
   }
 
-  middleware(peers) {
+  // The peer record of a live session, or null: one statement, as every request asks.
+  async userOf(sid) {
+    if (typeof sid !== 'string' || sid.length === 0 || sid.length > 200) return null;
+    return (await this.db.get('SELECT p.* FROM sessions s JOIN peers p ON p.id = s.peer_id WHERE s.sid = ?', [sid])) || null;
+  }
+
+  middleware() {
     return (req, res, next) => {
       const sid = parseCookies(req.headers.cookie)[COOKIE];
-      const peerId = sid ? this.peerOf(sid) : null;
-      if (peerId !== null) {
-        req.sid = sid;
-        req.user = peers.byId(peerId);
-      }
-      next();
+      if (!sid) return next();
+      this.userOf(sid).then((user) => {
+        if (user) {
+          req.sid = sid;
+          req.user = user;
+        }
+      }).then(() => next(), next);
     };
   }
 }

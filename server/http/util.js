@@ -1,11 +1,13 @@
 'use strict';
 
 // A positive whole number from a path, query or body value, or null.
+// Ids are 32-bit in the store, so a larger number names no record.
+const MAX_ID = 2147483647;
 function intId(value) {
-  if (typeof value === 'number') return Number.isSafeInteger(value) && value > 0 ? value : null;
+  if (typeof value === 'number') return Number.isSafeInteger(value) && value > 0 && value <= MAX_ID ? value : null;
   if (typeof value !== 'string' || !/^\d{1,15}$/.test(value)) return null;
   const n = Number(value);
-  return n > 0 ? n : null;
+  return n > 0 && n <= MAX_ID ? n : null;
 }
 
 function isObject(value) { return value !== null && typeof value === 'object' && !Array.isArray(value); }

@@ -21,7 +21,6 @@ module.exports = function attachmentRoutes({ attachments, db, config, log, media
     }),
     limits: { fileSize: config.uploadLimit, files: 1, fields: 40, fieldSize: 64 * 1024, parts: 50 },
   });
-  const ownPublicity = db.prepare('SELECT 1 FROM publicities WHERE id = ? AND owner_id = ?');
 
   function keys(source) {
     const s = isObject(source) ? source : {};
@@ -29,29 +28,30 @@ module.exports = function attachmentRoutes({ attachments, db, config, log, media
   }
 
   // Users write only their own picture and the media of their own promotional items.
-  function mayWrite(user, k) {
+  async function mayWrite(user, k) {
     if (k.res_model !== 'res.partner' || k.res_id !== user.id || typeof k.name !== 'string' || !NAME.test(k.name)) return false;
     if (k.name === 'image') return true;
-    return !!ownPublicity.get(Number(k.name.slice('publicity.'.length)), user.id);
+    const id = intId(k.name.slice('publicity.'.length));
+    return !!id && !!(await db.get('SELECT 1 AS found FROM publicities WHERE id = ? AND owner_id = ?', [id, user.id]));
   }
 
   function wantsJson(req) {
     return req.get('X-Requested-With') === 'XMLHttpRequest' || /application\/json/.test(req.get('Accept') || '');
   }
 
-  router.get('/attachment', requireSession, wrap((req, res) => {
+  router.get('/attachment', requireSession, wrap(async (req, res) => {
     const k = keys(req.query);
     if (typeof k.name !== 'string' || typeof k.res_model !== 'string' || !k.res_id) {
       return fail(res, 400, 'name, res_model and res_id are required');
     }
-    const row = attachments.find(k.res_model, k.res_id, k.name);
+    const row = await attachments.find(k.res_model, k.res_id, k.name);
     if (!row) return fail(res, 404, 'no such attachment');
     res.json(attachmentView(row));
   }));
 
   // A script reading the record asks for JSON; an image or a download gets the bytes.
-  router.get('/attachment/:id', wrap((req, res) => {
-    const row = attachments.byId(req.params.id);
+  router.get('/attachment/:id', wrap(async (req, res) => {
+    const row = await attachments.byId(req.params.id);
     if (!row) return fail(res, 404, 'no such attachment');
     if (wantsJson(req)) {
       if (!req.user) return fail(res, 401, 'not signed in');
@@ -87,7 +87,7 @@ module.exports = function attachmentRoutes({ attachments, db, config, log, media
     const file = req.file || (req.files && req.files[0]);
     const discard = () => { if (file) fs.rm(file.path, { force: true }, () => {}); };
     const k = keys(req.body);
-    if (!mayWrite(req.user, k)) {
+    if (!(await mayWrite(req.user, k))) {
       discard();
       return fail(res, 403, 'you may only attach files to your own records');
     }
@@ -99,7 +99,7 @@ module.exports = function attachmentRoutes({ attachments, db, config, log, media
       return fail(res, checked.status, checked.message);
     }
     const mimetype = checked.mimetype;
-    const row = attachments.add({
+    const row = await attachments.add({
       name: k.name, type: 'binary', mimetype, res_model: k.res_model, res_id: k.res_id,
       store_fname: file.filename, file_size: file.size,
     });
@@ -116,17 +116,17 @@ module.exports = function attachmentRoutes({ attachments, db, config, log, media
   router.post('/attachment', requireSession, multipart, wrap(store));
   router.put('/attachment/:id', requireSession, multipart, wrap(store));
 
-  function remove(req, res) {
+  async function remove(req, res) {
     const source = { ...(isObject(req.query) ? req.query : {}), ...(isObject(req.body) ? req.body : {}) };
-    const row = req.params.id !== undefined ? attachments.byId(req.params.id) : (() => {
-      const k = keys(source);
-      return k.res_model && k.res_id && k.name ? attachments.find(k.res_model, k.res_id, k.name) : null;
-    })();
+    const k = keys(source);
+    let row = null;
+    if (req.params.id !== undefined) row = await attachments.byId(req.params.id);
+    else if (typeof k.res_model === 'string' && k.res_id && typeof k.name === 'string') row = await attachments.find(k.res_model, k.res_id, k.name);
     if (!row) return fail(res, 404, 'no such attachment');
-    if (!mayWrite(req.user, { name: row.name, res_model: row.res_model, res_id: row.res_id })) {
+    if (!(await mayWrite(req.user, { name: row.name, res_model: row.res_model, res_id: row.res_id }))) {
       return fail(res, 403, 'not your attachment');
     }
-    attachments.remove(row);
+    await attachments.remove(row);
     res.json({});
   }
   router.delete('/attachment/:id', requireSession, wrap(remove));

@@ -35,7 +35,7 @@ module.exports = function authRoutes({ peers, sessions, tokens, hub, log, db, co
       log('auth: anonymous sign-in refused: too many guests from this source');
       return later(await guestsMade.retryAfterMs(source), 'too many guest accounts from this address, try again later');
     }
-    return { peer: peers.createGuest() };
+    return { peer: await peers.createGuest() };
   }
 
   async function withPassword(username, password, source) {
@@ -55,15 +55,15 @@ module.exports = function authRoutes({ peers, sessions, tokens, hub, log, db, co
   async function signInPeer(b, source) {
     const grant = await tokens.redeem(b.password);
     if (grant) {
-      const made = grant.network === 'anonymous' ? await guest(source) : { peer: peers.byUsername(grant.username) };
-      return made.peer ? { peer: made.peer, credential: credentials.bind(b.password, made.peer.id) } : made;
+      const made = grant.network === 'anonymous' ? await guest(source) : { peer: await peers.byUsername(grant.username) };
+      return made.peer ? { peer: made.peer, credential: await credentials.bind(b.password, made.peer.id) } : made;
     }
-    const known = credentials.check(b.password);
-    if (known) return { peer: peers.byId(known.peerId), credential: known.digest };
+    const known = await credentials.check(b.password);
+    if (known) return { peer: await peers.byId(known.peerId), credential: known.digest };
     if (typeof b.username === 'string' && b.username !== '' && typeof b.password === 'string' && b.password !== '') {
       return withPassword(b.username, b.password, source);
     }
-    if (isAnonymous(b)) return guest(source);
+    if (isAnonymous(b)) return await guest(source);
     return null;
   }
 
@@ -87,7 +87,7 @@ module.exports = function authRoutes({ peers, sessions, tokens, hub, log, db, co
       log('auth: sign-in refused');
       return fail(res, 401, 'invalid credentials');
     }
-    const sid = sessions.create(peer.id, credential || null);
+    const sid = await sessions.create(peer.id, credential || null);
     setSessionCookie(res, sid);
     log('auth: signed in');
     res.json(ownView(peer, { 'connect.sid': sid, npeers: hub.roomSize(peer.id) }));
@@ -96,18 +96,18 @@ module.exports = function authRoutes({ peers, sessions, tokens, hub, log, db, co
 
   // A record that still has its id saves with PUT; without a live session (a restarted
   // server, a signed-out user) that is a new sign-in with the credentials it carries.
-  router.put('/auth/:id', wrap((req, res, next) => (req.user ? next() : signIn(req, res))), wrap((req, res) => {
+  router.put('/auth/:id', wrap((req, res, next) => (req.user ? next() : signIn(req, res))), wrap(async (req, res) => {
     const id = intId(req.params.id);
     if (id !== req.user.id) return fail(res, 403, 'not your record');
     const { changes, error } = pickEditable(body(req), ['name', 'email', 'lang', 'tz', 'country', 'city', 'message', 'aboutme', 'birthday']);
     if (error) return fail(res, 400, error);
-    const peer = peers.update(id, changes);
+    const peer = await peers.update(id, changes);
     res.json(ownView(peer, { 'connect.sid': req.sid }));
   }));
 
-  function signOut(req, res) {
+  async function signOut(req, res) {
     if (req.params.id !== undefined && intId(req.params.id) !== req.user.id) return fail(res, 403, 'not your record');
-    sessions.end(req.sid);
+    await sessions.end(req.sid);
     hub.endSession(req.sid);
     clearSessionCookie(res);
     log('auth: signed out');

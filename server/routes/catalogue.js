@@ -5,13 +5,13 @@ const { intId, fail, wrap } = require('../http/util');
 // Categories, the server information record and the connection check.
 module.exports = function catalogueRoutes({ db, config }) {
   const router = express.Router();
-  const all = db.prepare('SELECT id, name FROM categories ORDER BY id');
-  const one = db.prepare('SELECT id, name FROM categories WHERE id = ?');
+  router.get('/categories', wrap(async (req, res) => {
+    const rows = await db.all('SELECT id, name FROM categories ORDER BY id');
+    res.json(rows.map((c) => ({ ...c, select: false })));
+  }));
 
-  router.get('/categories', wrap((req, res) => res.json(all.all().map((c) => ({ ...c, select: false })))));
-
-  router.get('/categories/:id', wrap((req, res) => {
-    const c = one.get(intId(req.params.id) || 0);
+  router.get('/categories/:id', wrap(async (req, res) => {
+    const c = await db.get('SELECT id, name FROM categories WHERE id = ?', [intId(req.params.id) || 0]);
     if (!c) return fail(res, 404, 'no such category');
     res.json({ ...c, select: false });
   }));

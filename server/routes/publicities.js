@@ -6,26 +6,17 @@ const { positionError } = require('../db/peers');
 // The signed-in user's own promotional items with their tags and priority.
 module.exports = function publicityRoutes({ db, attachments }) {
   const router = express.Router();
-  const q = {
-    own: db.prepare('SELECT * FROM publicities WHERE owner_id = ? ORDER BY id'),
-    byId: db.prepare('SELECT * FROM publicities WHERE id = ?'),
-    tags: db.prepare('SELECT tag_id FROM publicity_tags WHERE publicity_id = ? ORDER BY rowid'),
-    tagExists: db.prepare('SELECT 1 FROM tags WHERE id = ?'),
-    insert: db.prepare('INSERT INTO publicities (owner_id) VALUES (?)'),
-    update: db.prepare(`UPDATE publicities SET priority = @priority, latitude = @latitude, longitude = @longitude,
-      comment = @comment, attachment = @attachment WHERE id = @id`),
-    clearTags: db.prepare('DELETE FROM publicity_tags WHERE publicity_id = ?'),
-    addTag: db.prepare('INSERT INTO publicity_tags (publicity_id, tag_id) VALUES (?, ?)'),
-    remove: db.prepare('DELETE FROM publicities WHERE id = ?'),
-  };
+  const byId = (id) => db.get('SELECT * FROM publicities WHERE id = ?', [id]);
 
-  const view = (p) => ({
+  // The tags in the order they were given (the store's insertion order).
+  const view = async (p) => ({
     id: p.id, priority: p.priority, latitude: p.latitude, longitude: p.longitude,
-    tags: q.tags.all(p.id).map((t) => t.tag_id), comment: p.comment, attachment: p.attachment,
+    tags: (await db.all('SELECT tag_id FROM publicity_tags WHERE publicity_id = ? ORDER BY rowid', [p.id])).map((t) => t.tag_id),
+    comment: p.comment, attachment: p.attachment,
   });
 
   // Reads the given fields over the current ones; a wrong type is refused, not coerced.
-  function read(b, current) {
+  async function read(b, current) {
     const out = { ...current };
     if (b.priority !== undefined) {
       if (!Number.isSafeInteger(b.priority)) return { error: 'priority must be a whole number' };
@@ -50,60 +41,70 @@ module.exports = function publicityRoutes({ db, attachments }) {
       tags = [];
       for (const t of b.tags) {
         const id = intId(t);
-        if (!id || !q.tagExists.get(id)) return { error: 'tags must name existing tags' };
+        if (!id || !(await db.get('SELECT 1 AS found FROM tags WHERE id = ?', [id]))) return { error: 'tags must name existing tags' };
         if (!tags.includes(id)) tags.push(id);
       }
     }
     return { fields: out, tags };
   }
 
-  const save = db.transaction((id, fields, tags) => {
-    q.update.run({ ...fields, id });
+  async function save(tx, id, fields, tags) {
+    await tx.run(`UPDATE publicities SET priority = @priority, latitude = @latitude, longitude = @longitude,
+      comment = @comment, attachment = @attachment WHERE id = @id`, {
+      priority: fields.priority, latitude: fields.latitude, longitude: fields.longitude,
+      comment: fields.comment, attachment: fields.attachment, id,
+    });
     if (tags) {
-      q.clearTags.run(id);
-      for (const t of tags) q.addTag.run(id, t);
+      await tx.run('DELETE FROM publicity_tags WHERE publicity_id = ?', [id]);
+      for (const t of tags) await tx.run('INSERT INTO publicity_tags (publicity_id, tag_id) VALUES (?, ?)', [id, t]);
     }
-  });
+  }
 
-  function own(req, res) {
-    const p = q.byId.get(intId(req.params.id) || 0);
+  async function own(req, res) {
+    const p = await byId(intId(req.params.id) || 0);
     if (!p) { fail(res, 404, 'no such publicity'); return null; }
     if (p.owner_id !== req.user.id) { fail(res, 403, 'not your publicity'); return null; }
     return p;
   }
 
-  router.get('/publicities', wrap((req, res) => res.json(q.own.all(req.user.id).map(view))));
+  router.get('/publicities', wrap(async (req, res) => {
+    const rows = await db.all('SELECT * FROM publicities WHERE owner_id = ? ORDER BY id', [req.user.id]);
+    res.json(await Promise.all(rows.map(view)));
+  }));
 
-  router.post('/publicities', wrap((req, res) => {
+  router.post('/publicities', wrap(async (req, res) => {
     const defaults = { priority: 0, latitude: 0, longitude: 0, comment: '', attachment: null };
-    const parsed = read(body(req), defaults);
+    const parsed = await read(body(req), defaults);
     if (parsed.error) return fail(res, 400, parsed.error);
-    const id = Number(q.insert.run(req.user.id).lastInsertRowid);
-    save(id, parsed.fields, parsed.tags || []);
-    res.status(201).json(view(q.byId.get(id)));
+    const id = await db.transaction(async (tx) => {
+      const row = await tx.get('INSERT INTO publicities (owner_id) VALUES (?) RETURNING id', [req.user.id]);
+      await save(tx, row.id, parsed.fields, parsed.tags || []);
+      return row.id;
+    });
+    res.status(201).json(await view(await byId(id)));
   }));
 
-  router.get('/publicities/:id', wrap((req, res) => {
-    const p = own(req, res);
-    if (p) res.json(view(p));
+  router.get('/publicities/:id', wrap(async (req, res) => {
+    const p = await own(req, res);
+    if (p) res.json(await view(p));
   }));
 
-  const update = wrap((req, res) => {
-    const p = own(req, res);
+  const update = wrap(async (req, res) => {
+    const p = await own(req, res);
     if (!p) return;
-    const parsed = read(body(req), p);
+    const parsed = await read(body(req), p);
     if (parsed.error) return fail(res, 400, parsed.error);
-    save(p.id, parsed.fields, parsed.tags);
-    res.json(view(q.byId.get(p.id)));
+    await db.transaction((tx) => save(tx, p.id, parsed.fields, parsed.tags));
+    res.json(await view(await byId(p.id)));
   });
   router.put('/publicities/:id', update);
   router.patch('/publicities/:id', update);
 
-  router.delete('/publicities/:id', wrap((req, res) => {
-    const p = own(req, res);
+  router.delete('/publicities/:id', wrap(async (req, res) => {
+    const p = await own(req, res);
     if (!p) return;
-    q.remove.run(p.id);
-    attachments.removeOwned('res.partner', req.user.id, `publicity.${p.id}`);
+    await db.run('DELETE FROM publicities WHERE id = ?', [p.id]);
+    await attachments.removeOwned('res.partner', req.user.id, `publicity.${p.id}`);
     res.json({});
   }));
 

@@ -15,12 +15,12 @@ module.exports = function settingsRoutes({ peers }) {
 
   router.get('/settings', wrap((req, res) => res.json(view(req.user))));
 
-  function update(req, res) {
+  async function update(req, res) {
     if (req.params.id !== undefined && intId(req.params.id) !== req.user.id) return fail(res, 403, 'not your settings');
     const { changes, error } = pickEditable(body(req), ['category', 'ansafone', 'notification']);
     if (error) return fail(res, 400, error);
-    if (changes.category !== undefined && !peers.categoryAllowed(changes.category)) return fail(res, 400, 'unknown category');
-    res.json(view(peers.update(req.user.id, changes)));
+    if (changes.category !== undefined && !(await peers.categoryAllowed(changes.category))) return fail(res, 400, 'unknown category');
+    res.json(view(await peers.update(req.user.id, changes)));
   }
   router.get('/settings/:id', wrap((req, res) => {
     if (intId(req.params.id) !== req.user.id) return fail(res, 403, 'not your settings');

@@ -13,63 +13,71 @@ function pictureOf(id) {
   return id <= data.BASE_CHANNELS + 2 ? pictureName(id) : pictureName(((id - 1) % data.BASE_CHANNELS) + 1);
 }
 
-// Loads the sample world (`channelCount` channels) into an empty store; media come from
-// the generated cache.
-function seed(db, attachments, media, channelCount = data.BASE_CHANNELS) {
+const PEER_COLUMNS = ['id', 'username', 'password_hash', 'network', 'name', 'email', 'status', 'category',
+  'likes', 'dislikes', 'message', 'aboutme', 'tz', 'country', 'city', 'latitude', 'longitude', 'priority'];
+const ATTACHMENT_COLUMNS = ['name', 'type', 'mimetype', 'res_model', 'res_id', 'store_fname', 'file_size', 'time'];
+// Rows per INSERT: a 100 000-channel sample is a few hundred statements, not 200 000
+// round trips, and stays below both engines' limits on bound values.
+const BATCH = 500;
+
+async function insertMany(tx, table, columns, rows) {
+  for (let start = 0; start < rows.length; start += BATCH) {
+    const batch = rows.slice(start, start + BATCH);
+    const tuple = `(${columns.map(() => '?').join(', ')})`;
+    await tx.run(`INSERT INTO ${table} (${columns.join(', ')}) VALUES ${batch.map(() => tuple).join(', ')}`,
+      batch.flatMap((row) => columns.map((c) => (row[c] === undefined ? null : row[c]))));
+  }
+}
+
+// Loads the sample world (`channelCount` channels) into an empty store through the
+// transaction `tx`; media come from the generated cache.
+async function seed(tx, attachments, media, channelCount = data.BASE_CHANNELS) {
   const channels = data.channels(channelCount);
   const sampleFile = (name) => {
     const file = path.join(media, name);
     return fs.existsSync(file) ? file : null;
   };
 
-  const load = db.transaction(() => {
-    const cat = db.prepare('INSERT INTO categories (id, name) VALUES (?, ?)');
-    for (const [id, name] of data.CATEGORIES) cat.run(id, name);
+  for (const [id, name] of data.CATEGORIES) await tx.run('INSERT INTO categories (id, name) VALUES (?, ?)', [id, name]);
 
-    const peer = db.prepare(`INSERT INTO peers (id, username, password_hash, network, name, email, status, category,
-      likes, dislikes, message, aboutme, tz, country, city, latitude, longitude, priority)
-      VALUES (@id, @username, @password_hash, @network, @name, @email, @status, @category, @likes, @dislikes,
-      @message, @aboutme, @tz, @country, @city, @latitude, @longitude, @priority)`);
-    for (const c of channels) {
-      peer.run({ ...c, password_hash: c.username ? hashPassword(c.username) : null });
-      const picture = sampleFile(pictureOf(c.id));
-      if (picture) {
-        attachments.addFromFile({ name: 'image', type: 'binary', mimetype: 'image/png', res_model: 'res.partner', res_id: c.id }, picture);
-      }
+  await insertMany(tx, 'peers', PEER_COLUMNS, channels.map((c) => ({ ...c, password_hash: c.username ? hashPassword(c.username) : null })));
+  const pictures = [];
+  for (const c of channels) {
+    const picture = sampleFile(pictureOf(c.id));
+    if (picture) {
+      pictures.push({ name: 'image', type: 'binary', mimetype: 'image/png', res_model: 'res.partner', res_id: c.id,
+        ...attachments.copyIn(picture), time: Date.now() });
     }
+  }
+  await insertMany(tx, 'attachments', ATTACHMENT_COLUMNS, pictures);
 
-    const tag = db.prepare('INSERT INTO tags (name, value, label) VALUES (?, ?, ?)');
-    const tagIds = {};
-    for (const name of data.TAGS) tagIds[name] = Number(tag.run(name, name, name).lastInsertRowid);
+  const tagIds = {};
+  for (const name of data.TAGS) {
+    tagIds[name] = (await tx.get('INSERT INTO tags (name, value, label) VALUES (?, ?, ?) RETURNING id', [name, name, name])).id;
+  }
 
-    const pub = db.prepare('INSERT INTO publicities (owner_id, priority, comment, attachment) VALUES (?, 1, ?, ?)');
-    const pubTag = db.prepare('INSERT INTO publicity_tags (publicity_id, tag_id) VALUES (?, ?)');
-    for (const [owner, kind, file, tags] of data.PUBLICITIES) {
-      const id = Number(pub.run(owner, `Sample ${kind}`, file).lastInsertRowid);
-      for (const t of tags) pubTag.run(id, tagIds[t]);
-      const source = sampleFile(file);
-      if (source) {
-        attachments.addFromFile({ name: `publicity.${id}`, type: 'binary', mimetype: MIME[path.extname(file)],
-          res_model: 'res.partner', res_id: owner }, source);
-      }
+  for (const [owner, kind, file, tags] of data.PUBLICITIES) {
+    const { id } = await tx.get('INSERT INTO publicities (owner_id, priority, comment, attachment) VALUES (?, 1, ?, ?) RETURNING id',
+      [owner, `Sample ${kind}`, file]);
+    for (const t of tags) await tx.run('INSERT INTO publicity_tags (publicity_id, tag_id) VALUES (?, ?)', [id, tagIds[t]]);
+    const source = sampleFile(file);
+    if (source) {
+      await attachments.addFromFile({ name: `publicity.${id}`, type: 'binary', mimetype: MIME[path.extname(file)],
+        res_model: 'res.partner', res_id: owner }, source, tx);
     }
+  }
 
-    const list = db.prepare('INSERT INTO lists (owner_id, name, sel) VALUES (?, ?, 1)');
-    const member = db.prepare('INSERT INTO list_partners (list_id, position, partner_id) VALUES (?, ?, ?)');
-    for (const [owner, name, partners] of data.LISTS) {
-      const id = Number(list.run(owner, name).lastInsertRowid);
-      partners.forEach((p, i) => member.run(id, i, p));
-    }
+  for (const [owner, name, partners] of data.LISTS) {
+    const { id } = await tx.get('INSERT INTO lists (owner_id, name, sel) VALUES (?, ?, 1) RETURNING id', [owner, name]);
+    for (const [i, p] of partners.entries()) await tx.run('INSERT INTO list_partners (list_id, position, partner_id) VALUES (?, ?, ?)', [id, i, p]);
+  }
 
-    const msg = db.prepare(`INSERT INTO messages (author_id, res_id, is_internal, body, subject, date)
-      VALUES (?, ?, ?, ?, ?, ?)`);
-    const names = Object.fromEntries(channels.map((c) => [c.id, c.name]));
-    data.MESSAGES.forEach(([author, res, internal, body], i) => {
-      const date = new Date(Date.UTC(2024, 0, 2, 15, 4 + i)).toISOString().slice(0, 19).replace('T', ' ');
-      msg.run(author, res, internal, body, names[author], date);
-    });
-  });
-  load();
+  const names = Object.fromEntries(channels.map((c) => [c.id, c.name]));
+  for (const [i, [author, res, internal, body]] of data.MESSAGES.entries()) {
+    const date = new Date(Date.UTC(2024, 0, 2, 15, 4 + i)).toISOString().slice(0, 19).replace('T', ' ');
+    await tx.run(`INSERT INTO messages (author_id, res_id, is_internal, body, subject, date)
+      VALUES (?, ?, ?, ?, ?, ?)`, [author, res, internal, body, names[author], date]);
+  }
 }
 
 // The ids whose pictures the media cache holds (the base world's).

@@ -5,7 +5,9 @@ const { Holds } = require('./holds');
 const { Directory } = require('./directory');
 const { RedisHolds } = require('../shared/holds');
 const { SocketSink } = require('./sink');
-const { Fanout, eventPacket } = require('./fanout');
+const { Fanout, eventPacket, writePackets } = require('./fanout');
+const { Views } = require('./views');
+const { Backlog } = require('./backlog');
 const { publicView } = require('../db/peers');
 const { readMessage, messageId, STATUS } = require('../db/messages');
 
@@ -68,62 +70,110 @@ class Hub {
     this.sink = config.sinks ? new SocketSink(config.sinkBytes) : null;
     this.offlineTimers = new Map();
     this.bySid = new Map();
-    // The public view of each user with a live socket, read once when it comes online and
-    // kept current by its own changes, so announcing a member costs no store lookup.
-    this.views = new Map();
-    this.fanout = new Fanout({ slice: config.fanoutSlice });
+    this.views = new Views();
+    // Joins, departures and status changes wait up to announceWindowMs to go out with
+    // whatever else the room hears meanwhile; tests hand in timers they fire themselves.
+    this.fanout = new Fanout({ slice: config.fanoutSlice, windowMs: config.announceWindowMs,
+      timers: config.announceTimers });
+    // The announcements of users other processes hold, encoded once per view they sent.
+    this.remoteAnnouncements = new WeakMap();
     peers.onChange = (row) => {
       if (!this.views.has(row.id)) return;
       this.views.set(row.id, publicView(row));
       this.directory.viewChanged(row.id, this.views.get(row.id));
     };
 
+    // Work that waits on the store, so closing can let it finish before the store goes.
+    this.pending = new Set();
+    this.sessionsEnded = 0;
+    // What each connection has waiting for the store (socket/backlog.js).
+    this.backlogs = new WeakMap();
+
     const nsps = io.of(/^\/[1-9]\d{0,14}$/);
     nsps.use((socket, next) => {
-      if (!this.peers.byId(Number(socket.nsp.name.slice(1)))) return next(new Error('unknown peer'));
-      next();
+      this.track(this.peers.byId(Number(socket.nsp.name.slice(1))))
+        .then((peer) => next(peer ? undefined : new Error('unknown peer')), (err) => {
+          this.log(`socket: namespace check failed: ${err.message}`);
+          next(new Error('server error'));
+        });
     });
     nsps.on('connection', (socket) => this.onConnection(socket));
+  }
+
+  // Keeps `promise` among the pending work until it settles; resolves as it does.
+  track(promise) {
+    this.pending.add(promise);
+    const forget = () => this.pending.delete(promise);
+    promise.then(forget, forget);
+    return promise;
+  }
+
+  // Resolves once the work that was pending has settled.
+  async idle() { await Promise.allSettled([...this.pending]); }
+
+  // The events of one socket are handled one after the other, in the order they came:
+  // each may wait on the store, and a chat message, an acknowledgement or the
+  // authorisation must not overtake the one sent before it. The disconnect waits its turn
+  // too, so it never runs before the authorisation it undoes.
+  inTurn(socket, work) {
+    const turn = socket.data.turn.then(work).catch((err) => this.log(`socket: event handling failed: ${err.message}`));
+    socket.data.turn = turn;
+    return this.track(turn);
+  }
+
+  // The backlog of the connection that carries `socket` (one for all its namespaces).
+  backlogOf(socket) {
+    let backlog = this.backlogs.get(socket.conn);
+    if (!backlog) this.backlogs.set(socket.conn, backlog = new Backlog(socket.conn, this.config.socketBacklog, this.log));
+    return backlog;
   }
 
   onConnection(socket) {
     socket.data.owner = Number(socket.nsp.name.slice(1));
     socket.data.user = null;
     socket.data.sid = null;
+    socket.data.turn = Promise.resolve();
+    const backlog = this.backlogOf(socket);
     socket.onAny((event, ...args) => {
       if (this.closed) return;
-      const ack = args.find((a) => typeof a === 'function');
-      try {
-        const result = this.onEvent(socket, event, args.filter((a) => typeof a !== 'function'));
-        // A client that asks is told whether its session was accepted (once the events
-        // held for it have gone out).
-        if (event === 'setAuthSocket' && ack) after(result, (ok) => ack({ ok: ok === true }), this.log);
-      } catch (err) {
-        this.log(`socket: event handling failed: ${err.message}`);
+      if (!backlog.take()) {
+        return this.log(`socket: ${typeof event === 'string' ? event.slice(0, 60) : 'event'} dropped, ${backlog.waiting} events of this connection wait for the store`);
       }
+      const ack = args.find((a) => typeof a === 'function');
+      this.inTurn(socket, async () => {
+        try {
+          if (this.closed) return;
+          const result = await this.onEvent(socket, event, args.filter((a) => typeof a !== 'function'));
+          // A client that asks is told whether its session was accepted (once the events
+          // held for it have gone out).
+          if (event === 'setAuthSocket' && ack) ack({ ok: result === true });
+        } finally {
+          backlog.done();
+        }
+      });
     });
-    socket.on('disconnect', () => this.deauthorise(socket));
+    socket.on('disconnect', () => this.inTurn(socket, () => this.deauthorise(socket)));
   }
 
-  onEvent(socket, event, args) {
+  async onEvent(socket, event, args) {
     const payload = args[0];
     if (event === 'setAuthSocket') {
-      this.record(socket, event, payload);
+      await this.record(socket, event, payload);
       return this.authorise(socket, payload);
     }
     // Refused before anything of it is kept.
     if (!socket.data.user) return this.log('socket: event before setAuthSocket dropped');
     if (typeof event !== 'string' || !SET_EVENT.test(event)) return this.log('socket: event of unknown kind dropped');
     if (serverOnly(event)) {
-      this.record(socket, event, payload, 'server-only');
+      await this.record(socket, event, payload, 'server-only');
       return this.log(`socket: server-only event ${event} from user ${socket.data.user} refused`);
     }
-    this.record(socket, event, payload);
+    await this.record(socket, event, payload);
     const from = socket.data.user;
     const to = socket.data.owner;
     if (event === 'setMessageES') {
       const attrs = payload && typeof payload === 'object' ? payload.data : undefined;
-      const result = this.postMessage(from, to, attrs);
+      const result = await this.postMessage(from, to, attrs);
       if (result.error) this.log(`socket: setMessageES dropped: ${result.error}`);
       return;
     }
@@ -131,13 +181,13 @@ class Hub {
     this.route(from, to, `get${event.slice(3)}`, args);
   }
 
-  record(socket, event, payload, refused) {
+  async record(socket, event, payload, refused) {
     if (!this.sink) return;
     const keys = payload && typeof payload === 'object' && !Array.isArray(payload) ? Object.keys(payload).slice(0, 20) : [];
     const entry = { nsp: socket.nsp.name, event, user: socket.data.user, keys };
     if (event === 'setAuthSocket') {
       const sid = keys.includes('connect.sid') ? payload['connect.sid'] : undefined;
-      const user = this.sessions.peerOf(sid);
+      const user = await this.sessions.peerOf(sid);
       entry.user = user;
       entry.sid_valid = user !== null;
     } else {
@@ -147,9 +197,17 @@ class Hub {
     this.sink.record(entry);
   }
 
-  authorise(socket, payload) {
+  async authorise(socket, payload) {
     const sid = payload && typeof payload === 'object' ? payload['connect.sid'] : undefined;
-    const user = this.sessions.peerOf(sid);
+    let user;
+    // A session that ended while it was being looked up is looked up again.
+    for (let ended = -1; ended !== this.sessionsEnded;) {
+      ended = this.sessionsEnded;
+      user = await this.sessions.peerOf(sid);
+    }
+    // Read before anything changes, so what follows happens in one go.
+    const row = user !== null && socket.data.user !== user && !this.registry.online(user) ? await this.peers.byId(user) : null;
+    if (this.closed || !socket.connected) return false;
     if (user === null) {
       this.log('socket: setAuthSocket with an unknown session refused');
       this.deauthorise(socket);
@@ -165,21 +223,21 @@ class Hub {
     this.bySid.get(key).add(socket);
     this.cancelOffline(user);
     if (!this.registry.online(user)) {
-      const row = this.peers.byId(user);
-      if (row) this.views.set(user, publicView(row));
+      const current = row || await this.peers.byId(user);
+      if (current) this.views.set(user, publicView(current));
     }
     const first = this.registry.add(owner, user, socket);
     if (first) this.directory.join(owner, user, this.views.get(user));
-    if (owner === user) this.cameOnline(user);
+    if (owner === user) await this.cameOnline(user);
     // An owner coming back to its own channel learns who is waiting in it, too.
     if (first) this.announceJoin(owner, user);
 
     // Events that waited for this user to join the sender's namespace.
-    const held = after(this.holds.take(user, owner), (items) => {
+    await after(this.holds.take(user, owner), (items) => {
       for (const item of items) {
         if (!socket.connected || socket.data.user !== user) return;
         socket.emit(item.event, ...item.args);
-        if (item.delivers) this.delivered(item.delivers);
+        if (item.delivers) this.track(this.delivered(item.delivers)).catch((err) => this.log(`socket: delivery report failed: ${err.message}`));
       }
     }, this.log);
     if (owner === user) {
@@ -187,7 +245,7 @@ class Hub {
         for (const from of senders) this.announce(from, user, true);
       }, this.log);
     }
-    return held && typeof held.then === 'function' ? held.then(() => true) : true;
+    return true;
   }
 
   deauthorise(socket) {
@@ -204,7 +262,7 @@ class Hub {
     const last = this.registry.remove(owner, user, socket);
     // Gone from the room when no process holds a socket of the user on it any more.
     if (last && this.directory.leave(owner, user) && owner !== user) {
-      this.toMembers(owner, 'getRemovePeerSA', { data: { id: user } }, user);
+      this.toMembers(owner, 'getRemovePeerSA', { data: { id: user } }, user, 'later');
     }
     if (!this.registry.online(user)) this.views.delete(user);
     if (!this.directory.online(user)) this.scheduleOffline(user);
@@ -215,7 +273,7 @@ class Hub {
   // them starts the offline grace.
   lostElsewhere(ns, user, processLost) {
     if (!processLost) return;
-    if (ns !== user) this.toLocalMembers(ns, 'getRemovePeerSA', { data: { id: user } }, user);
+    if (ns !== user) this.toLocalMembers(ns, JSON.stringify(['getRemovePeerSA', { data: { id: user } }]), user, 'later');
     if (!this.directory.online(user) && this.directory.leads()) this.scheduleOffline(user);
   }
 
@@ -224,22 +282,27 @@ class Hub {
   fromProcess(msg) {
     if (!msg || typeof msg !== 'object' || this.closed) return;
     if (msg.t === 'to') this.toLocalUser(msg.ns, msg.user, msg.event, msg.args);
-    else if (msg.t === 'members') this.fanout.push(this.registry.socketsOn(msg.ns, msg.except), () => eventPacket(`/${msg.ns}`, msg.json));
+    else if (msg.t === 'members') this.toLocalMembers(msg.ns, msg.json, msg.except, msg.when === 'later' ? 'later' : 'now');
     else if (msg.t === 'room') this.toLocalOwn(this.roomOf(msg.author).filter((u) => u !== msg.author), msg.json);
     else if (msg.t === 'end-session') this.endLocalSession(msg.key);
     // Another process's grace ran out just as the user came back here: online again.
-    else if (msg.t === 'went-offline' && this.registry.has(msg.user, msg.user)) this.cameOnline(msg.user);
+    else if (msg.t === 'went-offline' && this.registry.has(msg.user, msg.user)) {
+      this.track(this.cameOnline(msg.user)).catch((err) => this.log(`socket: presence update failed: ${err.message}`));
+    }
   }
 
-  // Members learn the newcomer (one broadcast) and the newcomer learns the members, each
-  // on the channel's namespace, which the clients hold already. The members' views come
-  // from memory; a large room reaches the newcomer in slices (INTRO_SLICE announcements a
-  // turn of the event loop, so a join never stalls the chat of everybody else), each member
-  // checked to be still there when its turn comes (one that left meanwhile is left out).
+  // Members learn the newcomer (with the next flush of the room's announcements) and the
+  // newcomer learns the members, each by one "getAddPeerSA" on the channel's namespace,
+  // which the clients hold already. The members' announcements come encoded from memory;
+  // a large room reaches the newcomer in slices (INTRO_SLICE announcements a turn of the
+  // event loop, written together, so a join never stalls the chat of everybody else), each
+  // member checked to be still there when its turn comes (one that left meanwhile is left
+  // out).
   announceJoin(channel, user) {
-    const newcomer = this.views.get(user);
+    const newcomer = this.views.announcement(user, channel);
     if (!newcomer) return;
-    this.toMembers(channel, 'getAddPeerSA', { data: newcomer }, user);
+    this.fanout.later(this.registry.socketsOn(channel, user), () => newcomer);
+    this.toMembersElsewhere(channel, JSON.stringify(['getAddPeerSA', { data: this.views.get(user) }]), user, 'later');
     const pending = this.directory.members(channel);
     let next = 0;
     const slice = () => {
@@ -247,34 +310,36 @@ class Hub {
       const mine = this.registry.sockets(channel, user);
       if (!mine.length) return;
       const end = Math.min(pending.length, next + this.config.introSlice);
+      const packets = [];
       for (; next < end; next += 1) {
         const m = pending[next];
-        const view = m !== user && this.directory.has(channel, m) ? this.views.get(m) || this.directory.viewOf(m) : null;
-        if (!view) continue;
-        for (const s of mine) s.emit('getAddPeerSA', { data: view });
+        const packet = m !== user && this.directory.has(channel, m) ? this.announcementOf(m, channel) : null;
+        if (packet) packets.push(packet);
       }
+      if (packets.length) for (const s of mine) writePackets(s.client, packets);
       if (next < pending.length) setImmediate(slice);
     };
     slice();
   }
 
   // The view of a peer to announce: from memory when it is online.
-  viewOf(id) {
+  async viewOf(id) {
     const cached = this.views.get(id) || this.directory.viewOf(id);
     if (cached) return cached;
-    const row = this.peers.byId(id);
+    const row = await this.peers.byId(id);
     return row ? publicView(row) : null;
   }
 
   // Tells user `to` (on its own namespace) about `from`, so its client loads `from` and
-  // joins "/<from>".
+  // joins "/<from>". Never fails: a failure is logged, and closing waits for it.
   announce(from, to, force = false) {
-    if (force) return this.announceNow(from, to);
-    after(this.holds.shouldAnnounce(to, from), (due) => { if (due) this.announceNow(from, to); }, this.log);
+    const work = force ? this.announceNow(from, to)
+      : Promise.resolve(this.holds.shouldAnnounce(to, from)).then((due) => (due ? this.announceNow(from, to) : undefined));
+    return this.track(work.catch((err) => this.log(`socket: announcement failed: ${err.message}`)));
   }
 
-  announceNow(from, to) {
-    const view = this.viewOf(from);
+  async announceNow(from, to) {
+    const view = await this.viewOf(from);
     if (view) this.toUser(to, to, 'getAddPeerSA', [{ data: view }]);
   }
 
@@ -315,17 +380,17 @@ class Hub {
   // a public one, which the author sends on its own namespace, to everybody in the
   // author's room, each on that user's own namespace, the author included. A record sent
   // back with a known id is an acknowledgement and never stored anew.
-  postMessage(author, resId, attrs) {
+  async postMessage(author, resId, attrs) {
     const id = messageId(attrs);
     if (id !== null) return this.acknowledge(author, resId, id);
     const parsed = readMessage(attrs, this.config.maxMessageBody);
     if (parsed.error) return parsed;
-    if (!this.peers.byId(resId)) return { error: 'unknown peer' };
+    if (!(await this.peers.byId(resId))) return { error: 'unknown peer' };
     if (!parsed.message.is_internal && resId !== author) return { error: 'public messages go on the author\'s own namespace' };
-    let message = this.messages.add(author, resId, parsed.message);
+    let message = await this.messages.add(author, resId, parsed.message);
     if (!message.is_internal) {
       const others = this.roomOf(author).filter((u) => u !== author);
-      if (others.length && this.messages.setStatus(message.id, STATUS.RECEIVED)) message = this.messages.byId(message.id);
+      if (others.length && await this.messages.setStatus(message.id, STATUS.RECEIVED)) message = await this.messages.byId(message.id);
       if (this.bus) {
         // Alongside other processes the others' copies leave first: an author that has
         // its echo knows the message reached every process (one that dies after it
@@ -344,14 +409,14 @@ class Hub {
       return { message };
     }
     if (this.directory.has(author, resId)) {
-      if (this.messages.setStatus(message.id, STATUS.RECEIVED)) message = this.messages.byId(message.id);
+      if (await this.messages.setStatus(message.id, STATUS.RECEIVED)) message = await this.messages.byId(message.id);
       this.toPair(author, resId, message);
       this.afterSent(() => this.toPair(resId, author, message));
     } else {
       // Held until the addressee joins; the author learns the delivery then.
       const item = { event: 'getMessageSR', args: [{ data: message }], delivers: message.id };
-      after(this.holds.push(resId, author, item), (held) => {
-        if (held) this.announce(author, resId);
+      await after(this.holds.push(resId, author, item), async (held) => {
+        if (held) await this.announce(author, resId);
         this.toPair(resId, author, message);
       }, this.log);
     }
@@ -365,9 +430,9 @@ class Hub {
   }
 
   // A held private message reached its addressee.
-  delivered(id) {
-    if (!this.messages.setStatus(id, STATUS.RECEIVED)) return;
-    const message = this.messages.byId(id);
+  async delivered(id) {
+    if (!(await this.messages.setStatus(id, STATUS.RECEIVED))) return;
+    const message = await this.messages.byId(id);
     if (message) this.toPair(message.res_id, message.author_id, message);
   }
 
@@ -375,16 +440,16 @@ class Hub {
   // when the viewer is the one it was delivered to (the addressee of a private message,
   // on the author's namespace; anyone in the author's room for a public one, on the
   // viewer's own namespace). The author and the viewer get the new status.
-  acknowledge(viewer, owner, id) {
-    const message = Number.isNaN(id) ? null : this.messages.byId(id);
+  async acknowledge(viewer, owner, id) {
+    const message = Number.isNaN(id) ? null : await this.messages.byId(id);
     if (!message) return { error: 'unknown message id' };
     let allowed;
     if (message.is_internal) allowed = message.res_id === viewer && message.author_id === owner && viewer !== owner;
     else allowed = owner === viewer && message.author_id !== viewer && this.shareRoom(message.author_id, viewer);
     if (!allowed) return { error: 'acknowledgement of a message that was not delivered to the sender' };
     if (message.status < STATUS.RECEIVED) return { error: 'acknowledgement before delivery' };
-    if (!this.messages.setStatus(id, STATUS.VIEWED)) return { message };
-    const viewed = this.messages.byId(id);
+    if (!(await this.messages.setStatus(id, STATUS.VIEWED))) return { message };
+    const viewed = await this.messages.byId(id);
     if (viewed.is_internal) {
       this.toPair(viewed.author_id, viewer, viewed);
       this.toPair(viewer, viewed.author_id, viewed);
@@ -411,7 +476,7 @@ class Hub {
   toLocalOwn(users, json) {
     const sockets = [];
     for (const u of users) for (const s of this.registry.sockets(u, u)) sockets.push(s);
-    this.fanout.push(sockets, (s) => eventPacket(s.nsp.name, json));
+    this.fanout.now(sockets, (s) => eventPacket(s.nsp.name, json));
   }
 
   // The users `user` is live with: everybody authorised on a namespace that `user` is
@@ -440,43 +505,65 @@ class Hub {
   online(user) { return this.directory.online(user); }
 
   // One event to everybody authorised on "/<nsId>" except `exceptUser`, encoded once;
-  // each other process sends it to the members it holds.
-  toMembers(nsId, event, payload, exceptUser) {
+  // `when` is the fan-out's 'now' or 'later'. Each other process holding members of the
+  // room puts it into its own fan-out, the same way.
+  toMembers(nsId, event, payload, exceptUser, when) {
     const json = JSON.stringify([event, payload]);
-    this.fanout.push(this.registry.socketsOn(nsId, exceptUser), () => eventPacket(`/${nsId}`, json));
-    if (this.bus && this.directory.membersElsewhere(nsId)) this.bus.send({ t: 'members', ns: nsId, json, except: exceptUser });
+    this.toLocalMembers(nsId, json, exceptUser, when);
+    this.toMembersElsewhere(nsId, json, exceptUser, when);
   }
 
   // The same to the members this process holds only.
-  toLocalMembers(nsId, event, payload, exceptUser) {
-    const packet = eventPacket(`/${nsId}`, JSON.stringify([event, payload]));
-    this.fanout.push(this.registry.socketsOn(nsId, exceptUser), () => packet);
+  toLocalMembers(nsId, json, exceptUser, when) {
+    const sockets = this.registry.socketsOn(nsId, exceptUser);
+    if (!sockets.length) return;
+    const packet = eventPacket(`/${nsId}`, json);
+    this.fanout[when](sockets, () => packet);
+  }
+
+  toMembersElsewhere(nsId, json, exceptUser, when) {
+    if (this.bus && this.directory.membersElsewhere(nsId)) this.bus.send({ t: 'members', ns: nsId, json, except: exceptUser, when });
+  }
+
+  // The "getAddPeerSA" packet of member `m` of "/<nsId>": from this process's views, or
+  // from the view the process holding it sent, encoded once per view and room.
+  announcementOf(m, nsId) {
+    const local = this.views.announcement(m, nsId);
+    if (local) return local;
+    const view = this.directory.viewOf(m);
+    if (!view) return null;
+    let packets = this.remoteAnnouncements.get(view);
+    if (!packets) this.remoteAnnouncements.set(view, packets = new Map());
+    let packet = packets.get(nsId);
+    if (!packet) {
+      packet = eventPacket(`/${nsId}`, JSON.stringify(['getAddPeerSA', { data: view }]));
+      if (packets.size >= 8) packets.clear();
+      packets.set(nsId, packet);
+    }
+    return packet;
   }
 
   // Everybody joined to the peer's namespace, except the peer itself, whose client
   // already knows its own status.
   statusChanged(peerId, attrs) {
-    const view = this.views.get(peerId);
-    if (view) {
-      this.views.set(peerId, { ...view, ...attrs });
-      this.directory.viewChanged(peerId, this.views.get(peerId));
-    }
-    this.toMembers(peerId, 'getStatusESR', { data: { id: peerId, ...attrs } }, peerId);
+    this.views.merge(peerId, attrs);
+    if (this.views.has(peerId)) this.directory.viewChanged(peerId, this.views.get(peerId));
+    this.toMembers(peerId, 'getStatusESR', { data: { id: peerId, ...attrs } }, peerId, 'later');
   }
 
   // False when the animation is too heavy to relay.
   animation(resId, payload) {
     if (!this.relayable('getAnimationSR', [payload])) return false;
-    this.toMembers(resId, 'getAnimationSR', payload);
+    this.toMembers(resId, 'getAnimationSR', payload, undefined, 'now');
     return true;
   }
 
   roomSize(peerId) { return this.directory.memberCount(peerId) - (this.directory.has(peerId, peerId) ? 1 : 0); }
 
-  cameOnline(user) {
-    const peer = this.peers.byId(user);
+  async cameOnline(user) {
+    const peer = await this.peers.byId(user);
     if (peer && peer.status === 'offline') {
-      this.peers.update(user, { status: 'online' });
+      await this.peers.update(user, { status: 'online' });
       this.statusChanged(user, { status: 'online' });
     }
   }
@@ -485,16 +572,22 @@ class Hub {
     this.cancelOffline(user);
     const timer = this.timers.setTimeout(() => {
       this.offlineTimers.delete(user);
-      if (this.directory.online(user)) return;
-      const peer = this.peers.byId(user);
-      if (!peer || peer.status === 'offline') return;
-      this.peers.update(user, { status: 'offline' });
-      this.statusChanged(user, { status: 'offline' });
-      if (this.bus) this.bus.send({ t: 'went-offline', user });
-      this.log('socket: user went offline after losing its connection');
+      this.track(this.wentOffline(user)).catch((err) => this.log(`socket: presence update failed: ${err.message}`));
     }, this.config.presenceGraceMs);
     if (timer && timer.unref) timer.unref();
     this.offlineTimers.set(user, timer);
+  }
+
+  // The grace after a user's last socket has passed; it is offline unless it came back,
+  // to any process, while the store was asked.
+  async wentOffline(user) {
+    if (this.closed || this.directory.online(user)) return;
+    const peer = await this.peers.byId(user);
+    if (!peer || peer.status === 'offline' || this.directory.online(user) || this.closed) return;
+    await this.peers.update(user, { status: 'offline' });
+    this.statusChanged(user, { status: 'offline' });
+    if (this.bus) this.bus.send({ t: 'went-offline', user });
+    this.log('socket: user went offline after losing its connection');
   }
 
   cancelOffline(user) {
@@ -511,6 +604,8 @@ class Hub {
   }
 
   endLocalSession(key) {
+    // An authorisation looking its session up meanwhile looks it up again.
+    this.sessionsEnded += 1;
     for (const socket of [...(this.bySid.get(key) || [])]) this.deauthorise(socket);
   }
 

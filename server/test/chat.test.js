@@ -179,3 +179,46 @@ test('message bodies: long ones up to the setting pass whole, longer ones are re
   await settle(150);
   assert.ok(env.lines.some((l) => /setMessageES dropped: body must be text of at most 100000 characters/.test(l)));
 });
+
+test('messages sent back to back on one socket are stored and echoed in the order they were sent', async (t) => {
+  const env = await startServer();
+  t.after(() => env.stop());
+  const { viewer, streamer } = await room(env);
+  const bodies = Array.from({ length: 30 }, (_, i) => `in order ${i}`);
+  for (const body of bodies) viewer.emit(41, 'setMessageES', { data: { body, is_internal: false } });
+  await viewer.waitFor('getMessageSR', 41, byBody(bodies[bodies.length - 1]), 5000);
+  await streamer.waitFor('getMessageSR', 7, byBody(bodies[bodies.length - 1]), 5000);
+  const mine = (client, nsp) => client.received('getMessageSR', nsp).map((e) => e.payload.data).filter((m) => m.body.startsWith('in order'));
+  for (const [client, nsp] of [[viewer, 41], [streamer, 7]]) {
+    const got = mine(client, nsp);
+    assert.deepEqual(got.map((m) => m.body), bodies, `${client.user} sees them in order`);
+    assert.deepEqual(got.map((m) => m.id), [...got.map((m) => m.id)].sort((a, b) => a - b), 'stored in order');
+  }
+});
+
+test('a connection that sends faster than the store answers: its WebSocket is read no further until the store catches up, losing nothing; long-polling has the excess dropped, each with a line', async (t) => {
+  for (const [transport, kept] of [['websocket', 10], ['polling', 3]]) {
+    const env = await startServer({ socketBacklog: 3 });
+    t.after(() => env.stop());
+    const viewer = await env.client('viewer', { transports: [transport] }).signIn(VIEWER);
+    await viewer.join(41);
+    // The store stops answering until the test lets it go on.
+    const { db } = env.server;
+    const get = db.get.bind(db);
+    let release;
+    const gate = new Promise((resolve) => { release = resolve; });
+    db.get = async (...args) => { await gate; return get(...args); };
+    for (let i = 0; i < 10; i += 1) viewer.emit(41, 'setMessageES', { data: { body: `burst ${i}`, is_internal: false } });
+    const paused = () => env.lines.filter((l) => l === 'socket: a connection with 3 events waiting for the store is read no further until half of them are done').length;
+    const dropped = () => env.lines.filter((l) => l === 'socket: setMessageES dropped, 3 events of this connection wait for the store').length;
+    while (paused() + dropped() < (transport === 'websocket' ? 1 : 7)) await settle(10);
+    db.get = get;
+    release();
+    await viewer.waitFor('getMessageSR', 41, byBody(`burst ${kept - 1}`));
+    viewer.emit(41, 'setMessageES', { data: { body: 'after the burst', is_internal: false } });
+    await viewer.waitFor('getMessageSR', 41, byBody('after the burst'));
+    const bodies = viewer.received('getMessageSR', 41).map((e) => e.payload.data.body).filter((b) => b.startsWith('burst') || b.startsWith('after'));
+    assert.deepEqual(bodies, [...Array.from({ length: kept }, (_, i) => `burst ${i}`), 'after the burst'], transport);
+    assert.deepEqual([paused(), dropped()], transport === 'websocket' ? [1, 0] : [0, 7], transport);
+  }
+});

@@ -13,13 +13,11 @@ const VIEWER = { username: 'viewer', password: 'viewer' };
 const GUEST = { username: 'guest', password: 'guest' };
 const byBody = (body) => (p) => p && p.data && p.data.body === body;
 
+const ENV = { PRESENCE_GRACE_MS: '300', CLUSTER_BEAT_MS: '100', CLUSTER_LOST_MS: '800', PASSWORD_REFUSAL_DELAY_MS: '0' };
 let cluster;
 const clients = [];
 test.before(async () => {
-  cluster = await startCluster({
-    count: 2,
-    env: { PRESENCE_GRACE_MS: '300', CLUSTER_BEAT_MS: '100', CLUSTER_LOST_MS: '800', PASSWORD_REFUSAL_DELAY_MS: '0' },
-  });
+  cluster = await startCluster({ count: 2, env: ENV });
 });
 test.after(async () => {
   for (const c of clients) c.close();
@@ -32,8 +30,10 @@ function client(url, user, options) {
   return c;
 }
 
-test('presence, public and private messages, a dial and held events cross between two processes', async () => {
-  const [one, two] = cluster.servers;
+// Presence, public and private messages, a dial and held events between the two
+// processes of `deployment`.
+async function crossProcesses(deployment) {
+  const [one, two] = deployment.servers;
   const streamer = await client(one.url, 'streamer').signIn(STREAMER);
   const viewer = await client(two.url, 'viewer').signIn(VIEWER);
   await streamer.join(7);
@@ -89,6 +89,17 @@ test('presence, public and private messages, a dial and held events cross betwee
   assert.equal((await request(one.url, 'DELETE', '/auth', { cookie: viewer.cookie })).status, 200);
   await streamer.waitFor('getStatusESR', 41, (p) => p.data.status === 'offline', 3000);
   assert.equal(streamer.received('getDialerRSE').length, 1, 'each event once');
+}
+
+test('presence, public and private messages, a dial and held events cross between two processes', () => crossProcesses(cluster));
+
+test('the same with the records in PostgreSQL, whose tables and sample the processes starting together make once', async (t) => {
+  const lines = [];
+  const onPostgres = await startCluster({ count: 2, postgres: true, env: ENV, onServerLine: (index, line) => lines.push([index, line]) });
+  t.after(() => onPostgres.stop());
+  const loaded = lines.filter(([, line]) => line === 'sample data loaded');
+  assert.equal(loaded.length, 1, `one process loads the sample: ${JSON.stringify(lines)}`);
+  await crossProcesses(onPostgres);
 });
 
 test('a limit taken on one process counts on the other, a phone code and a token too', async () => {
@@ -228,28 +239,52 @@ test('a process killed: its clients reconnect through nginx to the other, and no
   }
 });
 
+// The processes whose command line names `folder`.
+function runningIn(folder) {
+  const fs = require('fs');
+  const found = [];
+  for (const pid of fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name))) {
+    let cmdline = '';
+    try { cmdline = fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8'); } catch { continue; }
+    if (cmdline.includes(folder)) found.push(`${pid}: ${cmdline.replace(/\0/g, ' ')}`);
+  }
+  return found;
+}
+
 test('server/cluster starts a deployment that answers, and Ctrl-C leaves no process and no folder', async () => {
   const { spawn } = require('child_process');
   const script = require('path').join(__dirname, '..', 'cluster');
-  const child = spawn(script, ['--servers', '1', '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
-  let out = '';
-  const ready = new Promise((resolve, reject) => {
-    child.stdout.on('data', (chunk) => {
-      out += chunk;
-      const m = /ready: point the client at (http:\/\/\S+)/.exec(out);
-      if (m) resolve(m[1]);
+  for (const [args, count, processes] of [
+    [['--servers', '1'], 3, 'redis-server, one server and nginx'],
+    [['--servers', '2', '--postgres'], 5, 'redis-server, PostgreSQL, two servers and nginx'],
+  ]) {
+    const child = spawn(script, [...args, '--port', '0'], { stdio: ['ignore', 'pipe', 'inherit'] });
+    // A failed check stops the deployment too, rather than leave it running.
+    const failed = (err) => { child.kill('SIGINT'); throw err; };
+    let out = '';
+    const ready = new Promise((resolve, reject) => {
+      child.stdout.on('data', (chunk) => {
+        out += chunk;
+        const m = /ready: point the client at (http:\/\/\S+)/.exec(out);
+        if (m) resolve(m[1]);
+      });
+      child.on('exit', (code) => reject(new Error(`server/cluster exited with ${code}:\n${out}`)));
     });
-    child.on('exit', (code) => reject(new Error(`server/cluster exited with ${code}:\n${out}`)));
-  });
-  const url = await ready;
-  assert.equal((await request(url, 'GET', '/info')).status, 401, 'the API answers through nginx');
-  const pids = [...out.matchAll(/\(pid (\d+)\)/g)].map((m) => Number(m[1]));
-  const folder = /records in (\S+)\/data\/mirava\.sqlite/.exec(out)[1];
-  assert.equal(pids.length, 3, 'redis-server, one server and nginx');
-  const exited = new Promise((resolve) => child.on('exit', resolve));
-  child.kill('SIGINT');
-  assert.equal(await exited, 0);
-  const alive = pids.filter((pid) => { try { process.kill(pid, 0); return true; } catch { return false; } });
-  assert.deepEqual(alive, []);
-  assert.equal(require('fs').existsSync(folder), false);
+    const url = await ready;
+    const pids = [...out.matchAll(/\(pid (\d+)\)/g)].map((m) => Number(m[1]));
+    const folder = /^files in (\S+)$/m.exec(out)[1];
+    await (async () => {
+      assert.equal((await request(url, 'GET', '/info')).status, 401, 'the API answers through nginx');
+      assert.equal((await request(url, 'POST', '/auth', { json: VIEWER })).status, 200, 'a sample account signs in');
+      assert.equal(pids.length, count, processes);
+    })().catch(failed);
+    const exited = new Promise((resolve) => child.on('exit', resolve));
+    child.kill('SIGINT');
+    assert.equal(await exited, 0);
+    const alive = pids.filter((pid) => { try { process.kill(pid, 0); return true; } catch { return false; } });
+    assert.deepEqual(alive, [], `nothing of ${args.join(' ')} runs on`);
+    // Nor anything those started (a server left behind by the one the script knew of).
+    assert.deepEqual(runningIn(folder), [], `no process of ${args.join(' ')} uses its folder`);
+    assert.equal(require('fs').existsSync(folder), false);
+  }
 });

@@ -7,12 +7,38 @@ const { Manager } = require('socket.io-client');
 const { loadConfig } = require('../config');
 const { createServer } = require('../app');
 
-// One server over a fresh data folder on a free loopback port.
+// The PostgreSQL that test/postgres.js started for this run, if any: every server then
+// gets a fresh database of its own there instead of a SQLite file.
+const POSTGRES = process.env.MIRAVA_TEST_POSTGRES || null;
+let databases = 0;
+
+// A fresh, empty database on the test PostgreSQL; resolves with its URL and a drop().
+async function freshDatabase() {
+  const { Client } = require('pg');
+  const name = `mirava_${process.pid}_${databases += 1}`;
+  const admin = async (sql) => {
+    const c = new Client({ connectionString: POSTGRES });
+    await c.connect();
+    try { await c.query(sql); } finally { await c.end(); }
+  };
+  await admin(`CREATE DATABASE ${name}`);
+  const url = new URL(POSTGRES);
+  url.pathname = `/${name}`;
+  return { url: url.toString(), drop: () => admin(`DROP DATABASE IF EXISTS ${name} WITH (FORCE)`) };
+}
+
+// The engine the servers of this run store into.
+const engine = POSTGRES ? 'postgres' : 'sqlite';
+
+// One server over a fresh data folder (and, on PostgreSQL, a fresh database) on a free
+// loopback port.
 async function startServer(overrides = {}) {
   const dataDir = fs.mkdtempSync(path.join(os.tmpdir(), 'mirava-server-test-'));
   const lines = [];
-  const config = loadConfig({ port: 0, host: '127.0.0.1', dataDir, presenceGraceMs: 200, holdMs: 3000, passwordRefusalDelayMs: 0, ...overrides });
-  const server = createServer(config, (line) => lines.push(line));
+  const database = POSTGRES && !('databaseUrl' in overrides) ? await freshDatabase() : null;
+  const config = loadConfig({ port: 0, host: '127.0.0.1', dataDir, presenceGraceMs: 200, holdMs: 3000, passwordRefusalDelayMs: 0,
+    databaseUrl: database ? database.url : null, ...overrides });
+  const server = await createServer(config, (line) => lines.push(line));
   await new Promise((resolve) => server.httpServer.listen(0, '127.0.0.1', resolve));
   const url = `http://127.0.0.1:${server.httpServer.address().port}`;
   const clients = [];
@@ -21,8 +47,8 @@ async function startServer(overrides = {}) {
     lines,
     server,
     config,
-    client(user) {
-      const c = new Client(url, user);
+    client(user, options) {
+      const c = new Client(url, user, options);
       clients.push(c);
       return c;
     },
@@ -31,6 +57,7 @@ async function startServer(overrides = {}) {
       await server.close();
       await new Promise((resolve) => server.httpServer.close(resolve));
       fs.rmSync(dataDir, { recursive: true, force: true });
+      if (database) await database.drop();
     },
   };
 }
@@ -86,11 +113,12 @@ async function signIn(url, credentials) {
 // A signed-in user with one socket.io connection (one Manager) carrying its namespaces,
 // like the desktop client does. Every received event is kept per namespace.
 class Client {
-  // reconnect: the connection comes back after it is lost, as the desktop client's does.
-  constructor(url, user, { reconnect = false } = {}) {
+  // reconnect: the connection comes back after it is lost, as the desktop client's does;
+  // transports: the desktop client's WebSocket, or long-polling.
+  constructor(url, user, { reconnect = false, transports = ['websocket'] } = {}) {
     this.url = url;
     this.user = user;
-    this.manager = new Manager(url, { transports: ['websocket'], reconnection: reconnect, reconnectionDelay: 50, reconnectionDelayMax: 250, path: '/socket.io/' });
+    this.manager = new Manager(url, { transports, reconnection: reconnect, reconnectionDelay: 50, reconnectionDelayMax: 250, path: '/socket.io/' });
     this.sockets = new Map();
     this.events = [];
     this.waiters = [];
@@ -191,4 +219,4 @@ function manualClock() {
   return now;
 }
 
-module.exports = { manualClock, startServer, request, requestFrom, signIn, settle, manualTimers, Client };
+module.exports = { engine, freshDatabase, manualClock, startServer, request, requestFrom, signIn, settle, manualTimers, Client };

@@ -118,17 +118,16 @@ test('search pages agree with a walk over every channel, for every filter and af
   const viewer = await env.client('viewer').signIn({ username: 'viewer', password: 'viewer' });
   // Spread the channels over the globe, many of them a few kilometres around the cell
   // edges near the reference position, so radii cut through cells.
-  const move = db.prepare('UPDATE peers SET latitude = ?, longitude = ?, likes = ? WHERE id = ?');
-  const spread = db.transaction((seed) => {
+  const spread = (seed) => db.transaction(async (tx) => {
     for (let id = 1; id <= 1542; id += 1) {
       const k = (id * 7919 + seed) % 1000;
       const lat = k < 600 ? 4 + (k % 30) / 10 - 1 : -80 + (k * 37) % 160;
       const lon = k < 600 ? -75 + (k % 17) / 8 - 1 : -179 + (k * 53) % 358;
-      move.run(lat, lon, (id * seed) % 11, id);
+      await tx.run('UPDATE peers SET latitude = ?, longitude = ?, likes = ? WHERE id = ?', [lat, lon, (id * seed) % 11, id]);
     }
   });
-  const tagged = new Set(db.prepare(`SELECT p.owner_id AS id FROM publicities p JOIN publicity_tags pt ON pt.publicity_id = p.id
-    JOIN tags t ON t.id = pt.tag_id WHERE t.name = 'music'`).all().map((r) => r.id));
+  const tagged = new Set((await db.all(`SELECT p.owner_id AS id FROM publicities p JOIN publicity_tags pt ON pt.publicity_id = p.id
+    JOIN tags t ON t.id = pt.tag_id WHERE t.name = 'music'`)).map((r) => r.id));
   const cases = [];
   for (const sort of ['priority', 'likes', 'name', 'id', 'dislikes']) {
     for (const order of ['desc', 'asc']) cases.push({ sort, order, category: 7, statuses: ['online', 'stream'], distance: 12000 });
@@ -142,7 +141,7 @@ test('search pages agree with a walk over every channel, for every filter and af
   cases.push({ sort: 'priority', order: 'desc', category: undefined, statuses: ['online'], tag: 'music', distance: 12000 });
 
   const check = async () => {
-    const rows = db.prepare('SELECT * FROM peers').all();
+    const rows = await db.all('SELECT * FROM peers');
     for (const c of cases) {
       const near = c.distance === undefined ? null : { lat: 4.5719391, lon: -75.1654885, distance: c.distance };
       const want = oracle(rows, { ...c, page: c.page || 0, perPage: 12, near, tagged });
@@ -156,14 +155,14 @@ test('search pages agree with a walk over every channel, for every filter and af
       assert.deepEqual({ total: res.data[0].total_entries, ids: res.data[1].map((r) => r.id) }, want, JSON.stringify(c));
     }
   };
-  spread(1);
+  await spread(1);
   await check();
   // Statuses, categories and positions change under the index (as presence and settings
   // do), and guests come and go.
-  spread(5);
-  db.prepare("UPDATE peers SET status = 'online' WHERE id % 7 = 0").run();
-  db.prepare('UPDATE peers SET category = 1 WHERE id % 11 = 0').run();
-  db.prepare('DELETE FROM peers WHERE id > 1500 AND id % 2 = 0').run();
+  await spread(5);
+  await db.run("UPDATE peers SET status = 'online' WHERE id % 7 = 0");
+  await db.run('UPDATE peers SET category = 1 WHERE id % 11 = 0');
+  await db.run('DELETE FROM peers WHERE id > 1500 AND id % 2 = 0');
   await check();
 });
 
@@ -172,7 +171,7 @@ test('a store made before the search index gets it, with the counts of the chann
   const os = require('os');
   const path = require('path');
   const Database = require('better-sqlite3');
-  const { openDatabase } = require('../db/open');
+  const { openStore } = require('../db/open');
   const { ChannelSearch } = require('../db/search');
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'mirava-old-store-'));
   try {
@@ -182,19 +181,18 @@ test('a store made before the search index gets it, with the counts of the chann
     const add = old.prepare('INSERT INTO peers (name, status, category, latitude, longitude, priority) VALUES (?, ?, ?, ?, ?, ?)');
     for (let i = 0; i < 30; i += 1) add.run(`c${i}`, i % 3 ? 'online' : 'stream', 7, 4.4 + i * 0.3, -75.2, i);
     old.close();
-    const { db, fresh } = openDatabase(dir);
-    assert.equal(fresh, false);
+    const db = await openStore({ dataDir: dir });
     const search = new ChannelSearch(db);
     const base = { category: 7, statuses: ['online', 'stream'], tag: null, sort: 'priority', order: 'DESC', page: 0, perPage: 5 };
-    assert.equal(search.search({ ...base, near: null }).total, 30);
+    assert.equal((await search.search({ ...base, near: null })).total, 30);
     // 0.3 degrees of latitude are 33.4 km: c0 to c2 lie within 100 km of c0, c3 just beyond.
-    const near = search.search({ ...base, near: { lat: 4.4, lon: -75.2, km: 100 } });
+    const near = await search.search({ ...base, near: { lat: 4.4, lon: -75.2, km: 100 } });
     assert.deepEqual({ total: near.total, ids: near.rows.map((r) => r.name) }, { total: 3, ids: ['c2', 'c1', 'c0'] });
-    db.close();
+    await db.close();
     // Opening it again changes nothing.
-    const again = openDatabase(dir);
-    assert.equal(new ChannelSearch(again.db).search({ ...base, near: null }).total, 30);
-    again.db.close();
+    const again = await openStore({ dataDir: dir });
+    assert.equal((await new ChannelSearch(again).search({ ...base, near: null })).total, 30);
+    await again.close();
   } finally {
     fs.rmSync(dir, { recursive: true, force: true });
   }

@@ -133,11 +133,11 @@ test('anonymous sign-in: guests per address are bounded and unused ones expire w
   const env = await startServer({ clock: now, guestsPerSource: 5 });
   t.after(() => env.stop());
   const { url, server } = env;
-  const guests = () => server.db.prepare('SELECT COUNT(*) AS n FROM peers WHERE guest = 1').get().n;
-  const before = guests();
+  const guests = async () => (await server.db.get('SELECT COUNT(*) AS n FROM peers WHERE guest = 1')).n;
+  const before = await guests();
   const answers = await flood(1000, 50, () => requestFrom('127.0.0.2', url, 'POST', '/auth', { json: { anonymous: true } }));
   assert.deepEqual(tally(answers), { 200: 5, 429: 995 });
-  assert.equal(guests(), before + 5, 'a thousand attempts make five guests');
+  assert.equal(await guests(), before + 5, 'a thousand attempts make five guests');
   const other = await requestFrom('127.0.0.3', url, 'POST', '/auth', { json: { anonymous: true } });
   assert.equal(other.status, 200, 'another address still gets one');
 
@@ -148,8 +148,8 @@ test('anonymous sign-in: guests per address are bounded and unused ones expire w
   Object.assign(kept, { sid: made[0].data['connect.sid'], cookie: cookieOf(made[0]) });
   await kept.join(made[0].data.id);
   now.advance(env.config.guestTtlMs + 1);
-  server.expireGuests();
-  assert.equal(guests(), before + 1, 'only the connected guest stays');
+  await server.expireGuests();
+  assert.equal(await guests(), before + 1, 'only the connected guest stays');
   assert.equal((await requestFrom('127.0.0.2', url, 'GET', '/peers/7', { cookie: cookieOf(made[1]) })).status, 401, 'its session went too');
   assert.equal((await requestFrom('127.0.0.2', url, 'GET', '/peers/7', { cookie: cookieOf(made[0]) })).status, 200);
   assert.ok(env.lines.includes('auth: 5 unused guests expired (5 removed)'), env.lines.filter((l) => l.includes('guests')).join(' | '));
