@@ -48,8 +48,11 @@ private slots:
         window.resize(100, 100);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
+        // The first frames of a shown window come in a run of their own: wait until the
+        // window has gone quiet, so that the lone frame below is alone.
         QSignalSpy exposedFrames(&window, &QQuickWindow::frameSwapped);
-        exposedFrames.wait(1000);
+        while (exposedFrames.wait(4 * quietMs)) {
+        }
 
         HeapRelease release(&window, quietMs);
         QSignalSpy released(&release, &HeapRelease::released);
